@@ -1,0 +1,152 @@
+// Drives the real orbitrak executable from inside its own process, for the
+// end-to-end tests. Loaded with LD_PRELOAD; never linked into the program.
+//
+// Settings, all optional, from the environment:
+//   ORBITRAK_TEST_PRESS_AFTER=1,352  after each listed presented frame, push one
+//                                    joystick button press once the program's
+//                                    queue has run empty
+//   ORBITRAK_TEST_PUSH_AT=100        push one press right after presenting each
+//                                    listed frame, while the program is busy
+//   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns>" per frame
+//   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
+//   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
+//   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
+#include <SDL.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char device_menu_directory[] = "/usr/gp2x";
+const char device_menu_program[] = "/usr/gp2x/gp2xmenu";
+const Uint8 pressed_button = 8; // START
+
+int presented_frames = 0;
+
+std::set<int> frame_list(const char *name)
+{
+    std::set<int> frames;
+    if (const char *value = std::getenv(name)) {
+        std::string list = value;
+        for (size_t start = 0; start < list.size();) {
+            size_t end = list.find(',', start);
+            if (end == std::string::npos)
+                end = list.size();
+            frames.insert(std::atoi(list.substr(start, end - start).c_str()));
+            start = end + 1;
+        }
+    }
+    return frames;
+}
+
+std::set<int> &presses_when_idle()
+{
+    static std::set<int> frames = frame_list("ORBITRAK_TEST_PRESS_AFTER");
+    return frames;
+}
+
+std::set<int> &presses_while_busy()
+{
+    static std::set<int> frames = frame_list("ORBITRAK_TEST_PUSH_AT");
+    return frames;
+}
+
+void push_press()
+{
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_JOYBUTTONDOWN;
+    event.jbutton.which = 0;
+    event.jbutton.button = pressed_button;
+    event.jbutton.state = SDL_PRESSED;
+    SDL_PushEvent(&event);
+}
+
+void log_frame(SDL_Surface *screen)
+{
+    if (const char *log = std::getenv("ORBITRAK_TEST_FRAME_LOG")) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE *file = std::fopen(log, "a")) {
+            std::fprintf(file, "%d %lld\n", presented_frames,
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fclose(file);
+        }
+    }
+    if (const char *dir = std::getenv("ORBITRAK_TEST_SAVE_FRAMES")) {
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/frame-%03d.bmp", dir, presented_frames);
+        SDL_SaveBMP(screen, path);
+    }
+}
+
+template <typename Function> Function next_definition(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+
+// The frame is logged before it is handed to SDL_Flip, so a log line means the
+// frame is complete; the desktop build's hold comes after.
+int SDL_Flip(SDL_Surface *screen)
+{
+    static int (*real_flip)(SDL_Surface *) = next_definition<int (*)(SDL_Surface *)>("SDL_Flip");
+    ++presented_frames;
+    log_frame(screen);
+    int result = real_flip(screen);
+    if (presses_while_busy().erase(presented_frames))
+        push_press();
+    return result;
+}
+
+int SDL_PollEvent(SDL_Event *event)
+{
+    static int (*real_poll)(SDL_Event *) =
+        next_definition<int (*)(SDL_Event *)>("SDL_PollEvent");
+    int taken = real_poll(event);
+    if (!taken && !presses_when_idle().empty() &&
+        *presses_when_idle().begin() <= presented_frames) {
+        presses_when_idle().erase(presses_when_idle().begin());
+        push_press();
+        taken = real_poll(event);
+    }
+    return taken;
+}
+
+int chdir(const char *path)
+{
+    static int (*real_chdir)(const char *) = next_definition<int (*)(const char *)>("chdir");
+    const char *redirect = std::getenv("ORBITRAK_TEST_MENU_DIR");
+    if (redirect && std::strcmp(path, device_menu_directory) == 0)
+        path = redirect;
+    return real_chdir(path);
+}
+
+int execl(const char *path, const char *arg, ...)
+{
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(arg));
+    va_list args;
+    va_start(args, arg);
+    while (char *next = va_arg(args, char *))
+        argv.push_back(next);
+    va_end(args);
+    argv.push_back(nullptr);
+
+    const char *redirect = std::getenv("ORBITRAK_TEST_MENU");
+    if (redirect && std::strcmp(path, device_menu_program) == 0)
+        path = redirect;
+    return execv(path, argv.data());
+}
+}
