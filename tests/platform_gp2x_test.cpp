@@ -1,0 +1,65 @@
+// The GP2X side of the device seam, run natively: SDL's port does the button
+// reading there, so the program adds nothing to SDL's own queue and timing.
+#include "platform.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+
+class Gp2xPlatform : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        screen = SDL_SetVideoMode(320, 240, 32, 0);
+        ASSERT_NE(screen, nullptr) << SDL_GetError();
+    }
+    static inline SDL_Surface *screen = nullptr;
+};
+
+TEST_F(Gp2xPlatform, HandsBackToTheDeviceMenu)
+{
+    EXPECT_EQ(std::string(platform_menu_directory), "/usr/gp2x");
+    EXPECT_EQ(std::string(platform_menu_program), "/usr/gp2x/gp2xmenu");
+}
+
+TEST_F(Gp2xPlatform, KeyboardStateMakesNoButtonEvents)
+{
+    Uint8 *keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_RETURN] = 1;
+    SDL_Event event;
+    int joystick_events = 0;
+    while (platform_poll_event(&event))
+        joystick_events += event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP;
+    keys[SDLK_RETURN] = 0;
+    EXPECT_EQ(joystick_events, 0);
+}
+
+TEST_F(Gp2xPlatform, PollingPassesQueuedEventsThroughInOrder)
+{
+    SDL_Event pushed[3] = {};
+    pushed[0].type = SDL_JOYBUTTONDOWN;
+    pushed[1].type = SDL_QUIT;
+    pushed[2].type = SDL_JOYBUTTONUP;
+    for (SDL_Event &event : pushed)
+        SDL_PushEvent(&event);
+    SDL_Event taken;
+    for (const SDL_Event &expected : pushed) {
+        ASSERT_EQ(platform_poll_event(&taken), 1);
+        EXPECT_EQ(taken.type, expected.type);
+    }
+    EXPECT_EQ(platform_poll_event(&taken), 0);
+}
+
+// The device's frames follow each other as fast as their work allows: no
+// hold is added to a present.
+TEST_F(Gp2xPlatform, PresentingDoesNotHoldTheFrame)
+{
+    const int frames = 100;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        platform_present_frame(screen);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), frames / 60.0 / 2) << "presents are held like the desktop's";
+}
