@@ -4,6 +4,13 @@ set -e
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
+# The desktop build, as a user runs it.
 cmake -S . -B build
 cmake --build build -j2
 ctest --test-dir build --output-on-failure
+
+# The device's platform, built natively: buttons come in as joystick events
+# only, and frames are not held.
+cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x
+cmake --build build-gp2x -j2
+ctest --test-dir build-gp2x --output-on-failure
