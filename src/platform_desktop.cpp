@@ -4,6 +4,8 @@
 
 #include <time.h>
 
+// A desktop has no device menu: where the device's menu is missing, the hand-back
+// fails and the program ends, as on a device without it.
 const char platform_menu_directory[] = "/usr/gp2x";
 const char platform_menu_program[] = "/usr/gp2x/gp2xmenu";
 
