@@ -1,0 +1,50 @@
+# Cross build for the GP2X with the Open2x toolchain (gcc 4.1.1, glibc 2.3.6):
+#
+#   cmake -S . -B build-gp2x -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-open2x.cmake \
+#         [-DOPEN2X_ROOT=/where/the/toolchain/is] [-DORBITRAK_STATIC=ON]
+#
+# The toolchain's compilers are OPEN2X_ROOT/bin/arm-open2x-linux-*. SDL and the
+# libraries it needs are the device's builds, installed into the toolchain:
+# under OPEN2X_ROOT or OPEN2X_ROOT/arm-open2x-linux, each with lib/pkgconfig.
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(open2x_default_root /opt/open2x/gcc-4.1.1-glibc-2.3.6)
+if(DEFINED ENV{OPEN2X_ROOT})
+  set(open2x_default_root $ENV{OPEN2X_ROOT})
+endif()
+set(OPEN2X_ROOT ${open2x_default_root} CACHE PATH "Root folder of the Open2x cross toolchain")
+set(OPEN2X_TARGET arm-open2x-linux)
+# The toolchain file is read again for CMake's compiler checks; they need the root too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES OPEN2X_ROOT)
+
+set(CMAKE_C_COMPILER ${OPEN2X_ROOT}/bin/${OPEN2X_TARGET}-gcc)
+set(CMAKE_CXX_COMPILER ${OPEN2X_ROOT}/bin/${OPEN2X_TARGET}-g++)
+if(NOT EXISTS ${CMAKE_CXX_COMPILER})
+  message(FATAL_ERROR
+    "The Open2x cross compiler is not there: ${CMAKE_CXX_COMPILER}\n"
+    "Install the Open2x toolchain (gcc 4.1.1, glibc 2.3.6) and pass its root folder "
+    "with -DOPEN2X_ROOT=/path/to/it (or the OPEN2X_ROOT environment variable); "
+    "the default is /opt/open2x/gcc-4.1.1-glibc-2.3.6.")
+endif()
+
+# The GP2X's CPU: an ARM920T core (ARMv4T).
+set(CMAKE_C_FLAGS_INIT "-march=armv4t -mtune=arm920t")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -mtune=arm920t")
+
+# Headers and libraries come from the toolchain only, programs from the host.
+set(CMAKE_FIND_ROOT_PATH ${OPEN2X_ROOT} ${OPEN2X_ROOT}/${OPEN2X_TARGET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The host's pkg-config, reading only the toolchain's .pc files. Those name
+# their own absolute paths inside the toolchain, so nothing is prefixed to them.
+set(ENV{PKG_CONFIG_LIBDIR}
+    "${OPEN2X_ROOT}/lib/pkgconfig:${OPEN2X_ROOT}/${OPEN2X_TARGET}/lib/pkgconfig")
+unset(ENV{PKG_CONFIG_PATH})
+unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+
+set(ORBITRAK_PLATFORM gp2x CACHE STRING "Where the program runs: desktop or gp2x" FORCE)

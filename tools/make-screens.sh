@@ -1,0 +1,99 @@
+#!/bin/sh
+# Makes the README's screens from the program itself: runs a built program on
+# SDL's headless drivers with the test driver preloaded (it presses a button on
+# the title and on the result screen and saves every presented frame), then
+# turns frames into PNG files and an animated GIF of the whole show.
+#
+# Usage: tools/make-screens.sh BUILD_DIR [OUTPUT_DIR]
+#   BUILD_DIR   a build with the program and the test driver built, e.g.
+#                 cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x
+#                 cmake --build build-gp2x -j2 --target orbitrak orbitrak_test_driver
+#               (the gp2x build is quickest: it does not hold its frames)
+#   OUTPUT_DIR  where the pictures go; docs/ by default
+#
+# Writes title.png, locating.png, found.png, result.png and show.gif. The same
+# program makes the same files, byte for byte.
+set -e
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 BUILD_DIR [OUTPUT_DIR]" >&2
+    exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(cd "$1" && pwd)
+output_dir=${2:-$source_dir/docs}
+
+# The show's presented frames: the title, 250 of locating, 100 of the found
+# hold, the result.
+title_frame=1
+locating_frame=126
+found_frame=300
+result_frame=352
+show_frames=352
+
+# The animation: every second frame at 3/100 s (the desktop shows 60 frames a
+# second), the title and the result held as if a button were pressed later.
+frame_step=2
+frame_delay=3
+title_delay=150
+result_delay=300
+
+program=""
+for candidate in "$build_dir/bin/orbitrak.gpe" "$build_dir/bin/orbitrak"; do
+    if [ -x "$candidate" ]; then
+        program=$candidate
+        break
+    fi
+done
+driver=$build_dir/tests/liborbitrak_test_driver.so
+if [ -z "$program" ] || [ ! -f "$driver" ]; then
+    echo "$0: build the program and the test driver in $build_dir first:" >&2
+    echo "  cmake --build $build_dir --target orbitrak orbitrak_test_driver" >&2
+    exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-screens-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/frames"
+cp "$source_dir/data/arial.ttf" "$source_dir/data/satellite.png" "$work/"
+
+# The program ignores SIGTERM, so a hang is ended with SIGKILL.
+(
+    cd "$work"
+    timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        ORBITRAK_TEST_PRESS_AFTER="$title_frame,$result_frame" \
+        ORBITRAK_TEST_SAVE_FRAMES="$work/frames" ORBITRAK_TEST_MENU=/bin/true \
+        LD_PRELOAD="$driver" "$program" >/dev/null
+)
+frames=$(find "$work/frames" -name 'frame-*.bmp' | wc -l)
+if [ "$frames" -ne "$show_frames" ]; then
+    echo "$0: the program presented $frames frames, not $show_frames" >&2
+    exit 1
+fi
+
+frame() {
+    printf '%s/frames/frame-%03d.bmp' "$work" "$1"
+}
+
+# No metadata and no time chunks, so that the files depend on the pixels only.
+mkdir -p "$output_dir"
+for shot in title:$title_frame locating:$locating_frame found:$found_frame \
+    result:$result_frame; do
+    convert "$(frame "${shot#*:}")" -strip -define png:exclude-chunks=date,time \
+        "$output_dir/${shot%%:*}.png"
+done
+
+# Identical neighbours (the found hold) become one frame with their delays
+# added; pixels are doubled, not smoothed, and never dithered.
+set -- -delay "$title_delay" "$(frame $title_frame)" -delay "$frame_delay"
+number=$((title_frame + 1))
+while [ "$number" -lt "$result_frame" ]; do
+    set -- "$@" "$(frame $number)"
+    number=$((number + frame_step))
+done
+set -- "$@" -delay "$result_delay" "$(frame $result_frame)"
+convert "$@" -sample 200% -layers RemoveDups -layers Optimize +dither -loop 0 \
+    "$output_dir/show.gif"
+
+ls -l "$output_dir/title.png" "$output_dir/locating.png" "$output_dir/found.png" \
+    "$output_dir/result.png" "$output_dir/show.gif"
