@@ -7,7 +7,7 @@ packages="
   build-essential cmake pkg-config
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick libx11-dev
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
 "

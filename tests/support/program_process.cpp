@@ -10,11 +10,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const auto poll_interval = std::chrono::milliseconds(5);
 
 fs::path path_from_environment(const char *name)
 {
@@ -22,6 +23,43 @@ fs::path path_from_environment(const char *name)
     if (value == nullptr || *value == '\0')
         throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
     return value;
+}
+
+// Moves whatever the pipe holds now into output; true once the pipe is at its end.
+bool drain_pipe(int pipe, std::string &output)
+{
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(pipe, buffer, sizeof buffer);
+        if (got > 0)
+            output.append(buffer, static_cast<size_t>(got));
+        else if (got == 0)
+            return true;
+        else
+            return errno != EINTR && errno != EAGAIN;
+    }
+}
+
+ProgramExit program_exit(const ProgramProcess &process, int status, std::string piped)
+{
+    ProgramExit result;
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signalled = true;
+        result.signal = WTERMSIG(status);
+    }
+    if (process.stdout_pipe >= 0) {
+        // Every writer has gone with the process, so the pipe ends after what is left.
+        fcntl(process.stdout_pipe, F_SETFL, 0);
+        drain_pipe(process.stdout_pipe, piped);
+        close(process.stdout_pipe);
+        result.output = piped;
+    } else {
+        result.output = read_file(process.stdout_file);
+    }
+    return result;
 }
 
 } // namespace
@@ -61,8 +99,8 @@ void copy_data_files(const fs::path &folder)
         fs::copy_file(data_dir() / name, folder / name, fs::copy_options::overwrite_existing);
 }
 
-ProgramProcess start_program(const fs::path &folder,
-                             const std::map<std::string, std::string> &variables)
+std::map<std::string, std::string>
+program_environment(const std::map<std::string, std::string> &variables)
 {
     std::map<std::string, std::string> environment;
     for (char **entry = environ; *entry != nullptr; ++entry) {
@@ -80,9 +118,15 @@ ProgramProcess start_program(const fs::path &folder,
         else
             environment[name] = value;
     }
+    return environment;
+}
 
+ProgramProcess start_program(const fs::path &folder,
+                             const std::map<std::string, std::string> &variables,
+                             const StartOptions &options)
+{
     std::vector<std::string> entries;
-    for (const auto &[name, value] : environment)
+    for (const auto &[name, value] : program_environment(variables))
         entries.push_back(name + "=" + value);
     std::vector<char *> envp;
     for (std::string &entry : entries)
@@ -90,24 +134,45 @@ ProgramProcess start_program(const fs::path &folder,
     envp.push_back(nullptr);
 
     ProgramProcess process;
-    process.stdout_file = folder / ".stdout";
+    int pipe_ends[2] = {-1, -1};
+    if (options.stdout_to_pipe) {
+        if (pipe2(pipe_ends, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot make a pipe for standard output");
+    } else {
+        process.stdout_file = folder / ".stdout";
+    }
     std::string program = program_path().string();
     std::string output = process.stdout_file.string();
     std::string working_folder = folder.string();
+    void (*interrupt_action)(int) = options.interrupt_signals_ignored ? SIG_IGN : SIG_DFL;
 
     process.pid = fork();
     if (process.pid < 0)
         throw std::runtime_error("fork failed");
     if (process.pid == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Only async-signal-safe calls from here: the test may have threads.
+        int out = options.stdout_to_pipe
+                      ? pipe_ends[1]
+                      : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(working_folder.c_str()) != 0)
             _exit(127);
-        close(out);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
+        // The program starts as from a menu: nothing blocked, the two
+        // interrupt signals as the test asks, whatever the test runner inherited.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGINT, interrupt_action);
+        signal(SIGTERM, interrupt_action);
         char *argv[] = {program.data(), nullptr};
         execve(program.c_str(), argv, envp.data());
         _exit(127);
+    }
+    if (options.stdout_to_pipe) {
+        close(pipe_ends[1]);
+        fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
+        process.stdout_pipe = pipe_ends[0];
     }
     return process;
 }
@@ -115,39 +180,44 @@ ProgramProcess start_program(const fs::path &folder,
 bool program_running(const ProgramProcess &process)
 {
     siginfo_t info{};
-    return waitid(P_PID, process.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
+    return waitid(P_PID, process.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 ProgramExit wait_for_program(const ProgramProcess &process, std::chrono::milliseconds bound)
 {
-    ProgramExit result;
     auto deadline = std::chrono::steady_clock::now() + bound;
+    std::string piped;
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(process.pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+           std::chrono::steady_clock::now() < deadline) {
+        // A full pipe would stop a program that writes much; keep it empty.
+        if (process.stdout_pipe >= 0)
+            drain_pipe(process.stdout_pipe, piped);
+        std::this_thread::sleep_for(poll_interval);
+    }
     if (ended == 0) {
-        result.timed_out = true;
         kill(process.pid, SIGKILL);
         waitpid(process.pid, &status, 0);
-    } else if (WIFEXITED(status)) {
-        result.exited = true;
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signalled = true;
-        result.signal = WTERMSIG(status);
+        ProgramExit result = program_exit(process, status, piped);
+        result.timed_out = true;
+        return result;
     }
-    result.output = read_file(process.stdout_file);
-    return result;
+    return program_exit(process, status, piped);
 }
 
-ProgramExit run_program(const fs::path &folder,
-                        const std::map<std::string, std::string> &variables,
-                        std::chrono::milliseconds bound)
+ProgramExit run_program(const fs::path &folder, const std::map<std::string, std::string> &variables,
+                        std::chrono::milliseconds bound, const StartOptions &options)
 {
-    return wait_for_program(start_program(folder, variables), bound);
+    return wait_for_program(start_program(folder, variables, options), bound);
+}
+
+ProgramExit kill_program(const ProgramProcess &process)
+{
+    kill(process.pid, SIGKILL);
+    int status = 0;
+    waitpid(process.pid, &status, 0);
+    return program_exit(process, status, std::string());
 }
 
 std::string read_file(const fs::path &file)
@@ -156,4 +226,71 @@ std::string read_file(const fs::path &file)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool wait_until(const std::function<bool()> &condition, std::chrono::milliseconds bound)
+{
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
+std::vector<LoggedFrame> read_frame_log(const fs::path &log)
+{
+    std::string text = read_file(log);
+    std::vector<LoggedFrame> frames;
+    size_t start = 0;
+    // A line still being written has no newline yet and is left for later.
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::istringstream line(text.substr(start, end - start));
+        LoggedFrame frame;
+        if (line >> frame.frame >> frame.monotonic)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
+bool wait_for_frames(const fs::path &log, size_t frames, std::chrono::milliseconds bound)
+{
+    return wait_until([&] { return read_frame_log(log).size() >= frames; }, bound);
+}
+
+long long main_thread_cpu_ticks(const ProgramProcess &process)
+{
+    // The main thread's task has the process's id; the SDL threads beside it
+    // keep running even when it is stuck, so the process total would not do.
+    std::string pid = std::to_string(process.pid);
+    std::string stat = read_file(fs::path("/proc") / pid / "task" / pid / "stat");
+    size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    // Fields after the name: state is field 3, utime field 14, stime field 15.
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14)
+            user = std::stoll(field);
+        if (number == 15)
+            system = std::stoll(field);
+    }
+    return user + system;
+}
+
+bool wait_for_cpu_progress(const ProgramProcess &process, long long ticks,
+                           std::chrono::milliseconds bound)
+{
+    long long start = main_thread_cpu_ticks(process);
+    return start >= 0 &&
+           wait_until([&] { return main_thread_cpu_ticks(process) >= start + ticks; }, bound);
+}
+
+void request_press(const ProgramProcess &process)
+{
+    kill(process.pid, SIGUSR1);
 }

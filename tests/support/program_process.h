@@ -1,13 +1,16 @@
 // Runs the real orbitrak executable as a child process, in a working folder of
-// the test's, with the test driver preloaded. Every wait is bounded.
+// the test's, with the test driver preloaded, and watches it from outside:
+// its frame log, its CPU time, its exit. Every wait is bounded.
 #ifndef ORBITRAK_PROGRAM_PROCESS_H
 #define ORBITRAK_PROGRAM_PROCESS_H
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Paths CMake passes in through the environment of the test.
 std::filesystem::path program_path();     // ORBITRAK_PROGRAM: the executable under test
@@ -28,18 +31,32 @@ void copy_data_files(const std::filesystem::path &folder);
 
 struct ProgramProcess {
     pid_t pid = -1;
-    std::filesystem::path stdout_file; // the child's standard output
+    std::filesystem::path stdout_file; // the child's standard output, when a file
+    int stdout_pipe = -1;              // the read end, when standard output is a pipe
 };
 
-// Starts the program in folder with the given variables added to the test's
-// environment (an empty value removes a variable). SDL runs on its dummy
-// drivers unless the variables say otherwise; standard output goes to a file.
+// How the child is started, beyond its environment.
+struct StartOptions {
+    bool stdout_to_pipe = false; // a pipe the test reads instead of a file
+    // Started with SIGINT and SIGTERM ignored, as a shell's background job is;
+    // otherwise both have their default action.
+    bool interrupt_signals_ignored = false;
+};
+
+// The environment the program gets: the test's own, SDL on its dummy drivers,
+// the test driver preloaded, then `variables` (an empty value removes a variable).
+std::map<std::string, std::string>
+program_environment(const std::map<std::string, std::string> &variables);
+
+// Starts the program in folder with program_environment(variables).
+// Standard output goes to a file in folder unless the options ask for a pipe.
 ProgramProcess start_program(const std::filesystem::path &folder,
-                             const std::map<std::string, std::string> &variables);
+                             const std::map<std::string, std::string> &variables,
+                             const StartOptions &options = StartOptions());
 
 struct ProgramExit {
-    bool exited = false;   // ended by exit; see status
-    int status = -1;       // exit status
+    bool exited = false; // ended by exit; see status
+    int status = -1;     // exit status
     bool signalled = false;
     int signal = 0;
     bool timed_out = false; // killed by the test after the bound
@@ -52,12 +69,44 @@ ProgramExit wait_for_program(const ProgramProcess &process, std::chrono::millise
 // Starts the program and waits for it: start_program, then wait_for_program.
 ProgramExit run_program(const std::filesystem::path &folder,
                         const std::map<std::string, std::string> &variables,
-                        std::chrono::milliseconds bound = std::chrono::seconds(60));
+                        std::chrono::milliseconds bound = std::chrono::seconds(60),
+                        const StartOptions &options = StartOptions());
 
 // True while the process exists and has not ended.
 bool program_running(const ProgramProcess &process);
 
+// Ends the program with SIGKILL and reaps it.
+ProgramExit kill_program(const ProgramProcess &process);
+
 // Reads a whole file; empty if it does not exist.
 std::string read_file(const std::filesystem::path &file);
+
+// Polls `condition` every few milliseconds until it holds (true) or `bound`
+// has passed (false).
+bool wait_until(const std::function<bool()> &condition, std::chrono::milliseconds bound);
+
+// One line of the driver's frame log (ORBITRAK_TEST_FRAME_LOG).
+struct LoggedFrame {
+    int frame = 0;           // 1 for the title screen, counting every presented frame
+    long long monotonic = 0; // CLOCK_MONOTONIC in nanoseconds, just before the flip
+};
+
+// The complete lines of a frame log written so far.
+std::vector<LoggedFrame> read_frame_log(const std::filesystem::path &log);
+
+// Waits until the frame log holds at least `frames` frames, at most `bound`.
+bool wait_for_frames(const std::filesystem::path &log, size_t frames,
+                     std::chrono::milliseconds bound);
+
+// CPU time of the program's main thread (user + system), in clock ticks.
+// Used to tell a thread that still runs from one that is blocked for good.
+long long main_thread_cpu_ticks(const ProgramProcess &process);
+
+// Waits until the main thread has used `ticks` more clock ticks of CPU, at most `bound`.
+bool wait_for_cpu_progress(const ProgramProcess &process, long long ticks,
+                           std::chrono::milliseconds bound);
+
+// Asks the test driver for one button press (ORBITRAK_TEST_PRESS_ON_SIGUSR1).
+void request_press(const ProgramProcess &process);
 
 #endif

@@ -7,11 +7,17 @@
 //                                    queue has run empty
 //   ORBITRAK_TEST_PUSH_AT=100        push one press right after presenting each
 //                                    listed frame, while the program is busy
+//   ORBITRAK_TEST_PRESS_ON_SIGUSR1=1 each SIGUSR1 asks for one press, pushed
+//                                    once the program's queue has run empty
+//   ORBITRAK_TEST_FRAME_PAUSE_MS=3   sleep this long before presenting each
+//                                    frame, to lengthen a show that has no hold
 //   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns>" per frame
+//   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
 //   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
 //   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
 //   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
 #include <SDL.h>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +65,52 @@ std::set<int> &presses_while_busy()
     return frames;
 }
 
+// Presses asked for by SIGUSR1 and those already pushed. The handler only counts;
+// the press is pushed by the program's own thread, in its poll.
+volatile std::sig_atomic_t presses_requested = 0;
+std::sig_atomic_t presses_granted = 0;
+
+void request_press(int)
+{
+    presses_requested = presses_requested + 1;
+}
+
+__attribute__((constructor)) void listen_for_press_requests()
+{
+    if (std::getenv("ORBITRAK_TEST_PRESS_ON_SIGUSR1") == nullptr)
+        return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = request_press;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+bool press_due_when_idle()
+{
+    if (presses_granted != presses_requested) {
+        ++presses_granted;
+        return true;
+    }
+    if (!presses_when_idle().empty() && *presses_when_idle().begin() <= presented_frames) {
+        presses_when_idle().erase(presses_when_idle().begin());
+        return true;
+    }
+    return false;
+}
+
+void pause_before_frame()
+{
+    const char *value = std::getenv("ORBITRAK_TEST_FRAME_PAUSE_MS");
+    if (value == nullptr)
+        return;
+    long milliseconds = std::atol(value);
+    timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+}
+
 void push_press()
 {
     SDL_Event event;
@@ -88,6 +140,16 @@ void log_frame(SDL_Surface *screen)
     }
 }
 
+void log_quit()
+{
+    if (const char *log = std::getenv("ORBITRAK_TEST_QUIT_LOG")) {
+        if (FILE *file = std::fopen(log, "a")) {
+            std::fprintf(file, "quit %d\n", presented_frames);
+            std::fclose(file);
+        }
+    }
+}
+
 template <typename Function> Function next_definition(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -102,6 +164,7 @@ extern "C" {
 int SDL_Flip(SDL_Surface *screen)
 {
     static int (*real_flip)(SDL_Surface *) = next_definition<int (*)(SDL_Surface *)>("SDL_Flip");
+    pause_before_frame();
     ++presented_frames;
     log_frame(screen);
     int result = real_flip(screen);
@@ -112,15 +175,14 @@ int SDL_Flip(SDL_Surface *screen)
 
 int SDL_PollEvent(SDL_Event *event)
 {
-    static int (*real_poll)(SDL_Event *) =
-        next_definition<int (*)(SDL_Event *)>("SDL_PollEvent");
+    static int (*real_poll)(SDL_Event *) = next_definition<int (*)(SDL_Event *)>("SDL_PollEvent");
     int taken = real_poll(event);
-    if (!taken && !presses_when_idle().empty() &&
-        *presses_when_idle().begin() <= presented_frames) {
-        presses_when_idle().erase(presses_when_idle().begin());
+    if (!taken && press_due_when_idle()) {
         push_press();
         taken = real_poll(event);
     }
+    if (taken && event->type == SDL_QUIT)
+        log_quit();
     return taken;
 }
 

@@ -1,0 +1,60 @@
+// The pace of the show. The desktop build holds each presented frame for one
+// refresh of a 60 Hz display, so that a person sees the satellite move; the
+// device build presents each frame as soon as its work is done.
+#include "process_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const long long nanoseconds_per_second = 1000000000LL;
+const long long refresh_nanoseconds = nanoseconds_per_second / 60; // rounded down
+
+// A full run's frame log: frame n at index n - 1.
+std::vector<LoggedFrame> run_and_log_frames()
+{
+    RunFolder folder("pacing");
+    auto variables = folder.without_menu();
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1,352";
+    ProgramExit ended = run_program(folder.work, variables, run_bound);
+    EXPECT_TRUE(ended.exited && ended.status == 0);
+    std::vector<LoggedFrame> frames = read_frame_log(folder.frame_log);
+    EXPECT_EQ(frame_numbers(frames), frames_up_to(result_frame));
+    return frames;
+}
+
+// From the start of the first locating frame's flip to that of the result screen.
+long long show_nanoseconds(const std::vector<LoggedFrame> &frames)
+{
+    return frames[result_frame - 1].monotonic - frames[first_show_frame - 1].monotonic;
+}
+
+TEST(Pacing, DesktopHoldsEveryShowFrameForOneRefresh)
+{
+    if (!desktop_build())
+        GTEST_SKIP() << "only the desktop build holds its frames";
+    std::vector<LoggedFrame> frames = run_and_log_frames();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(result_frame));
+
+    EXPECT_GE(show_nanoseconds(frames), show_frame_count * refresh_nanoseconds);
+    for (int frame = first_show_frame; frame < result_frame; ++frame) {
+        long long held = frames[frame].monotonic - frames[frame - 1].monotonic;
+        EXPECT_GE(held, refresh_nanoseconds) << "frame " << frame << " was held too briefly";
+    }
+    RecordProperty("show_milliseconds", std::to_string(show_nanoseconds(frames) / 1000000));
+}
+
+// The device's frames last as long as their work; the show must not be held.
+// Far below the held length, so that a busy machine cannot make it fail.
+TEST(Pacing, DeviceBuildDoesNotHoldFrames)
+{
+    if (desktop_build())
+        GTEST_SKIP() << "the desktop build holds its frames";
+    std::vector<LoggedFrame> frames = run_and_log_frames();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(result_frame));
+
+    EXPECT_LT(show_nanoseconds(frames), show_frame_count * refresh_nanoseconds / 2);
+    RecordProperty("show_milliseconds", std::to_string(show_nanoseconds(frames) / 1000000));
+}
+
+} // namespace

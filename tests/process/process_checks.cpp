@@ -1,0 +1,96 @@
+#include "process_checks.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+bool desktop_build()
+{
+    const char *platform = std::getenv("ORBITRAK_PLATFORM");
+    return platform != nullptr && std::string(platform) == "desktop";
+}
+
+MenuRecord read_menu_record(const fs::path &record)
+{
+    MenuRecord menu;
+    std::ifstream in(record);
+    if (!in)
+        return menu;
+    menu.started = true;
+    for (std::string line; std::getline(in, line);) {
+        size_t space = line.find(' ');
+        std::string key = line.substr(0, space);
+        std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "arg") {
+            menu.arguments.push_back(value);
+        } else if (key == "cwd") {
+            menu.working_folder = value;
+        } else if (key == "env") {
+            size_t equals = value.find('=');
+            menu.environment[value.substr(0, equals)] = value.substr(equals + 1);
+        } else if (key == "sigign") {
+            menu.ignored_signals = std::stoull(value, nullptr, 16);
+        }
+    }
+    return menu;
+}
+
+RunFolder::RunFolder(const std::string &name)
+    : scratch(name), work(scratch.path / "work"), menu_folder(scratch.path / "menu"),
+      frame_log(scratch.path / "frames.log"), menu_record(scratch.path / "menu-record.txt")
+{
+    fs::create_directory(work);
+    fs::create_directory(menu_folder);
+    copy_data_files(work);
+}
+
+std::map<std::string, std::string> RunFolder::with_menu_stand_in() const
+{
+    return {{"ORBITRAK_TEST_FRAME_LOG", frame_log.string()},
+            {"ORBITRAK_TEST_MENU", ORBITRAK_MENU_STAND_IN},
+            {"ORBITRAK_TEST_MENU_DIR", menu_folder.string()},
+            {"ORBITRAK_MENU_RECORD", menu_record.string()}};
+}
+
+std::map<std::string, std::string> RunFolder::without_menu() const
+{
+    return {{"ORBITRAK_TEST_FRAME_LOG", frame_log.string()},
+            {"ORBITRAK_TEST_MENU", (scratch.path / "no-menu-here").string()},
+            {"ORBITRAK_TEST_MENU_DIR", menu_folder.string()}};
+}
+
+ProgramGuard::~ProgramGuard()
+{
+    if (program_running(process))
+        kill_program(process);
+}
+
+std::vector<std::string> output_lines(const std::string &output)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(output.substr(start, end - start));
+    if (start < output.size())
+        lines.push_back(output.substr(start));
+    return lines;
+}
+
+std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames)
+{
+    std::vector<int> numbers;
+    for (const LoggedFrame &frame : frames)
+        numbers.push_back(frame.frame);
+    return numbers;
+}
+
+std::vector<int> frames_up_to(int count)
+{
+    std::vector<int> numbers;
+    for (int frame = 1; frame <= count; ++frame)
+        numbers.push_back(frame);
+    return numbers;
+}

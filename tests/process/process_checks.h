@@ -1,0 +1,82 @@
+// What the process tests share: the frames of a run as the driver counts them,
+// the console line, a working folder with a stand-in menu, and a guard that
+// never leaves a program running after its test.
+#ifndef ORBITRAK_PROCESS_CHECKS_H
+#define ORBITRAK_PROCESS_CHECKS_H
+
+#include "program_process.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// Presented frames, counted from 1 as the driver does.
+const int title_frame = 1;
+const int first_show_frame = 2;   // the first locating frame
+const int last_show_frame = 351;  // the last found frame
+const int result_frame = 352;     // the result screen, the last frame of a run
+const int show_frame_count = 350; // locating and found frames
+
+const char console_line[] = "If you can read this then your Serial Cable is working!";
+const char device_menu_program[] = "/usr/gp2x/gp2xmenu";
+
+// Bounds for waits on conditions; generous, as they only limit a broken run.
+const auto start_bound = std::chrono::seconds(20); // until the title screen is presented
+const auto run_bound = std::chrono::seconds(60);   // a whole run, the desktop's paced show included
+const auto cpu_bound = std::chrono::seconds(10);   // for a few ticks of CPU time
+
+// True when the program under test is the desktop build (ORBITRAK_PLATFORM).
+bool desktop_build();
+
+// How the stand-in menu was started, from its record; started is false when
+// it never ran.
+struct MenuRecord {
+    bool started = false;
+    std::vector<std::string> arguments;
+    std::string working_folder;
+    std::map<std::string, std::string> environment;
+    unsigned long long ignored_signals = 0; // bit n-1 for signal n
+};
+
+MenuRecord read_menu_record(const std::filesystem::path &record);
+
+// A scratch folder holding the program's working folder (with the shipped
+// data files), the menu's folder, the frame log and the stand-in's record.
+struct RunFolder {
+    explicit RunFolder(const std::string &name);
+    ScratchFolder scratch;
+    std::filesystem::path work;
+    std::filesystem::path menu_folder;
+    std::filesystem::path frame_log;
+    std::filesystem::path menu_record;
+
+    // Driver settings that log frames and start the stand-in menu in place of
+    // the device's, in menu_folder.
+    std::map<std::string, std::string> with_menu_stand_in() const;
+    // Driver settings that log frames and point the menu at a path that does
+    // not exist, so that the hand-back fails as on a desktop system.
+    std::map<std::string, std::string> without_menu() const;
+};
+
+// Kills the program at the end of the test if it is still running.
+struct ProgramGuard {
+    explicit ProgramGuard(const ProgramProcess &process) : process(process)
+    {
+    }
+    ~ProgramGuard();
+    ProgramGuard(const ProgramGuard &) = delete;
+    ProgramGuard &operator=(const ProgramGuard &) = delete;
+    ProgramProcess process;
+};
+
+// The lines of an output, without their newlines.
+std::vector<std::string> output_lines(const std::string &output);
+
+// The frame numbers of a log, in the order they were presented.
+std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames);
+
+// 1, 2, ..., count.
+std::vector<int> frames_up_to(int count);
+
+#endif
