@@ -26,6 +26,11 @@ void draw_text(SDL_Surface *target, const char *text, Sint16 x, Sint16 y, Uint8 
 {
     SDL_Color colour = {r, g, b, 0};
     SDL_Surface *line = TTF_RenderText_Blended(current_font, text, colour);
+    // A damaged font file can open and still fail to give its glyphs.
+    if (line == NULL) {
+        stop_program((std::string("Cannot draw with the font ") + font_file).c_str(),
+                     TTF_GetError());
+    }
     SDL_Rect destination = {x, y, 0, 0};
     SDL_BlitSurface(line, NULL, target, &destination);
     SDL_FreeSurface(line);

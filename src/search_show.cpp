@@ -8,9 +8,9 @@
 static Sint16 locating_satellite_y(int frame)
 {
     if (frame < locating_turn_frame) {
-        return locating_start_y - frame / frames_per_vertical_step;
+        return static_cast<Sint16>(locating_start_y - frame / frames_per_vertical_step);
     }
-    return frame / frames_per_vertical_step;
+    return static_cast<Sint16>(frame / frames_per_vertical_step);
 }
 
 static void draw_status_text(const char *text)
