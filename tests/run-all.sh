@@ -14,3 +14,12 @@ ctest --test-dir build --output-on-failure
 cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x
 cmake --build build-gp2x -j2
 ctest --test-dir build-gp2x --output-on-failure
+
+# Static analysis of src/ (clang-tidy, cppcheck) and the formatting of every
+# C++ file (clang-format).
+tests/static-analysis.sh build-analysis
+
+# Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the whole suite run under them. (The memcheck show, label "valgrind", runs
+# in both suites above.)
+tests/sanitize.sh build-sanitize

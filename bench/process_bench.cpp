@@ -1,0 +1,163 @@
+// Process figures for bench/run.sh, measured on the real executable with the
+// test driver preloaded (dummy SDL drivers):
+//   startup: time from fork to the first presented frame, for the program and
+//            for the bare start-up (bare_startup), runs interleaved;
+//   memory:  peak resident memory of a full show, and resident memory after
+//            frames 10 and 350 (from the rss_probe preload).
+// Usage: process_bench RUNS PROGRAM BARE TEST_DRIVER RSS_PROBE DATA_DIR
+// Prints "name value" lines.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::chrono::seconds bound(30);
+
+long long monotonic_ns()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Folder {
+    fs::path path;
+    explicit Folder(const fs::path &data)
+    {
+        std::string pattern = (fs::temp_directory_path() / "orbitrak-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+        for (const char *name : {"arial.ttf", "satellite.png"})
+            fs::copy_file(data / name, path / name);
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+pid_t start(const fs::path &program, const fs::path &folder,
+            const std::map<std::string, std::string> &variables)
+{
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::FILE *out = std::freopen("/dev/null", "w", stdout);
+        (void)out;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const auto &[name, value] : variables)
+            setenv(name.c_str(), value.c_str(), 1);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// The first number on the first line of file, once there is a whole line.
+bool first_frame_time(const fs::path &log, long long *ns)
+{
+    std::ifstream in(log);
+    int frame = 0;
+    return static_cast<bool>(in >> frame >> *ns);
+}
+
+// Nanoseconds from fork to the first presented frame.
+long long time_to_first_frame(const fs::path &program, const fs::path &driver, const fs::path &data)
+{
+    Folder folder(data);
+    fs::path log = folder.path / "frames";
+    long long started = monotonic_ns();
+    pid_t child = start(program, folder.path,
+                        {{"LD_PRELOAD", driver.string()},
+                         {"ORBITRAK_TEST_FRAME_LOG", log.string()},
+                         {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()}});
+    long long presented = 0;
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!first_frame_time(log, &presented) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    kill(child, SIGKILL); // the program waits for a button after its title
+    waitpid(child, nullptr, 0);
+    if (presented == 0)
+        throw std::runtime_error("no frame from " + program.string());
+    return presented - started;
+}
+
+double median(std::vector<long long> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM BARE TEST_DRIVER RSS_PROBE DATA_DIR\n",
+                     argv[0]);
+        return 2;
+    }
+    int runs = std::atoi(argv[1]);
+    fs::path program = fs::absolute(argv[2]), bare = fs::absolute(argv[3]);
+    fs::path driver = fs::absolute(argv[4]), probe = fs::absolute(argv[5]);
+    fs::path data = fs::absolute(argv[6]);
+
+    // Interleaved, so that a busy moment of the machine hits both alike.
+    std::vector<long long> program_times, bare_times;
+    for (int run = 0; run < runs; ++run) {
+        program_times.push_back(time_to_first_frame(program, driver, data));
+        bare_times.push_back(time_to_first_frame(bare, driver, data));
+    }
+    std::printf("startup_program_median_ms %.3f\n", median(program_times) / 1e6);
+    std::printf("startup_bare_median_ms %.3f\n", median(bare_times) / 1e6);
+    std::printf("startup_program_min_ms %.3f\n",
+                *std::min_element(program_times.begin(), program_times.end()) / 1e6);
+    std::printf("startup_bare_min_ms %.3f\n",
+                *std::min_element(bare_times.begin(), bare_times.end()) / 1e6);
+
+    // One full show: the probe (first in the list) sees each flip before the
+    // driver, which presses a button after the title and after the result.
+    Folder folder(data);
+    fs::path rss_log = folder.path / "rss";
+    pid_t child = start(program, folder.path,
+                        {{"LD_PRELOAD", probe.string() + ":" + driver.string()},
+                         {"ORBITRAK_TEST_PRESS_AFTER", "1,352"},
+                         {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()},
+                         {"ORBITRAK_RSS_FRAMES", "1,10,100,251,350,352"},
+                         {"ORBITRAK_RSS_LOG", rss_log.string()}});
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the full show did not end with status 0\n");
+        return 1;
+    }
+    std::printf("show_peak_rss_kb %ld\n", usage.ru_maxrss);
+    std::ifstream in(rss_log);
+    int frame = 0;
+    long kilobytes = 0;
+    while (in >> frame >> kilobytes)
+        std::printf("rss_after_frame_%d_kb %ld\n", frame, kilobytes);
+    return 0;
+}

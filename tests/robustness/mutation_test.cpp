@@ -1,0 +1,310 @@
+// Byte-mutated copies of the shipped picture and font through the program's
+// own loading and drawing. Each copy runs in a forked child, because a file
+// that cannot be loaded stops the program (and so the child) with status 1;
+// anything else than status 0, or 1 after the one line naming the file, is a
+// failure, and a signal or a sanitizer report is one.
+//
+// The run is seeded: ORBITRAK_MUTATION_SEED picks another seed, and
+// ORBITRAK_MUTATION_INDEX replays one copy. A failing copy is kept in the
+// test's working folder under a name that holds its seed and index.
+#include "constants.h"
+#include "drawing.h"
+#include "lifecycle.h"
+#include "png_fixtures.h"
+#include "program_process.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// The program hands back to the device's menu when it stops; here that must
+// fail as it does where there is no menu, so the child goes on to its exit.
+extern "C" int __wrap_execl(const char *, const char *, ...)
+{
+    errno = ENOENT;
+    return -1;
+}
+
+namespace {
+
+bool in_mutant_child = false;
+
+} // namespace
+
+// LeakSanitizer's hook, asked at exit: a leak check in each of the 600
+// children would take most of the run's time, and it is the real executable's
+// stops (tests/robustness/bad_files_test.cpp) that are checked for leaks.
+extern "C" int __lsan_is_turned_off()
+{
+    return in_mutant_child ? 1 : 0;
+}
+
+namespace {
+
+const unsigned default_seed = 5;
+const int picture_mutant_count = 500;
+const int font_mutant_count = 100;
+
+// Per mutant: at most this many bytes are overwritten.
+const int max_mutated_bytes = 4;
+
+// Where in a PNG the header fields lie: width, height, bit depth, colour
+// type, compression, filter and interlace method of IHDR.
+const std::size_t png_header_fields_begin = 16;
+const std::size_t png_header_fields_end = 29;
+
+// Half of the font mutants are aimed at its first bytes, where the table
+// directory and the small header tables are; the rest land anywhere.
+const std::size_t font_head_size = 2048;
+
+// A child that decodes one small file and draws a few lines takes
+// milliseconds; only a hang comes near this.
+const std::chrono::seconds child_bound(60);
+
+unsigned mutation_seed()
+{
+    const char *value = std::getenv("ORBITRAK_MUTATION_SEED");
+    return value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : default_seed;
+}
+
+std::optional<int> replayed_index()
+{
+    const char *value = std::getenv("ORBITRAK_MUTATION_INDEX");
+    if (!value)
+        return std::nullopt;
+    return std::atoi(value);
+}
+
+// The generator for mutant `index` under `seed`: the same two numbers always
+// give the same mutant, whatever ran before.
+std::mt19937 mutant_generator(unsigned seed, int index)
+{
+    std::seed_seq sequence{seed, static_cast<unsigned>(index)};
+    return std::mt19937(sequence);
+}
+
+// Overwrites 1 to max_mutated_bytes random bytes in [begin, end) with random values.
+void overwrite_bytes(std::vector<std::uint8_t> &bytes, std::mt19937 &generator, std::size_t begin,
+                     std::size_t end)
+{
+    end = std::min(end, bytes.size());
+    if (begin >= end)
+        return;
+    std::uniform_int_distribution<std::size_t> position(begin, end - 1);
+    std::uniform_int_distribution<int> count(1, max_mutated_bytes);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int n = count(generator); n > 0; --n)
+        bytes[position(generator)] = static_cast<std::uint8_t>(byte(generator));
+}
+
+// Picture mutants take four kinds of damage in turn. Damage anywhere mostly
+// stops at libpng's chunk checks, so the other kinds get past them: chunk
+// CRCs made valid again, then damage aimed at the header fields, then damage
+// to the inflated image data (row filters and pixels) packed up again.
+std::vector<std::uint8_t> picture_mutant(const std::vector<std::uint8_t> &original, unsigned seed,
+                                         int index)
+{
+    std::mt19937 generator = mutant_generator(seed, index);
+    std::vector<std::uint8_t> bytes = original;
+    switch (index % 4) {
+    case 0:
+        overwrite_bytes(bytes, generator, 0, bytes.size());
+        break;
+    case 1:
+        overwrite_bytes(bytes, generator, 0, bytes.size());
+        repair_png_chunk_crcs(bytes);
+        break;
+    case 2:
+        overwrite_bytes(bytes, generator, png_header_fields_begin, png_header_fields_end);
+        repair_png_chunk_crcs(bytes);
+        break;
+    default: {
+        std::vector<std::uint8_t> data = png_image_data(bytes);
+        overwrite_bytes(data, generator, 0, data.size());
+        bytes = with_png_image_data(bytes, data);
+        break;
+    }
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> font_mutant(const std::vector<std::uint8_t> &original, unsigned seed,
+                                      int index)
+{
+    std::mt19937 generator = mutant_generator(seed, index);
+    std::vector<std::uint8_t> bytes = original;
+    overwrite_bytes(bytes, generator, 0, index % 2 == 0 ? font_head_size : bytes.size());
+    return bytes;
+}
+
+// What the child does with the file in its working folder: the calls the
+// show makes with it.
+void draw_with_picture()
+{
+    // The first and last locating positions and the found one.
+    const Position places[] = {{0, 20}, {249, 24}, found_satellite_position};
+    for (const Position &at : places) {
+        load_satellite_image();
+        draw_image_region(satellite_image, screen_surface, 0, 0, at.x, at.y, satellite_width,
+                          satellite_height);
+        SDL_Flip(screen_surface);
+    }
+}
+
+void draw_in_size(Uint8 size, const char *text, Position at)
+{
+    select_font(size);
+    draw_text(screen_surface, text, at.x, at.y, text_colour.r, text_colour.g, text_colour.b);
+}
+
+void draw_with_font()
+{
+    draw_in_size(title_font_size, title_text, title_text_position);
+    draw_in_size(small_font_size, locating_text, status_text_position);
+    draw_in_size(mark_font_size, mark_text, mark_text_position);
+    SDL_Flip(screen_surface);
+}
+
+bool starts_with_one_of(const std::string &text, const std::vector<std::string> &starts)
+{
+    for (const std::string &start : starts)
+        if (text.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+struct ChildResult {
+    std::string verdict; // empty when the child ended as it may
+    std::string output;  // standard output
+    std::string errors;  // standard error: the libraries' complaints, sanitizer reports
+};
+
+// Runs `work` in a child in `folder`, then the program's own hand-back, and
+// judges how the child ended.
+ChildResult run_in_child(const fs::path &folder, void (*work)(),
+                         const std::vector<std::string> &line_starts)
+{
+    const fs::path output_file = folder / ".stdout";
+    const fs::path error_file = folder / ".stderr";
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0)
+        return {"fork failed", "", ""};
+    if (child == 0) {
+        in_mutant_child = true;
+        int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+            chdir(folder.c_str()) != 0)
+            _exit(127);
+        work();
+        return_to_menu();
+        std::exit(0);
+    }
+
+    int status = 0;
+    pid_t ended = 0;
+    auto deadline = std::chrono::steady_clock::now() + child_bound;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return {"hung", read_file(output_file), read_file(error_file)};
+    }
+    ChildResult result{"", read_file(output_file), read_file(error_file)};
+    if (WIFSIGNALED(status))
+        result.verdict = "ended by signal " + std::to_string(WTERMSIG(status));
+    else if (WEXITSTATUS(status) == 0 && !result.output.empty())
+        result.verdict = "wrote output although it loaded the file";
+    else if (WEXITSTATUS(status) == 1 && !(starts_with_one_of(result.output, line_starts) &&
+                                           result.output.find('\n') == result.output.size() - 1))
+        result.verdict = "stopped without its one line";
+    else if (WEXITSTATUS(status) > 1)
+        result.verdict = "exit status " + std::to_string(WEXITSTATUS(status));
+    return result;
+}
+
+// The display and the text engine, set up once as the program does it on the
+// dummy video driver. No audio or timer: the children must stay single-threaded
+// after the fork, and the hand-back closes only what was opened. Without SDL's
+// parachute a crash shows as the signal it is, not as an exit status.
+class Mutation : public testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+        screen_surface =
+            SDL_SetVideoMode(screen_width, screen_height, screen_bits_per_pixel, screen_mode_flags);
+        ASSERT_NE(screen_surface, nullptr) << SDL_GetError();
+        ASSERT_EQ(TTF_Init(), 0);
+    }
+
+    void run_mutants(const char *name, int count,
+                     std::vector<std::uint8_t> (*make_mutant)(const std::vector<std::uint8_t> &,
+                                                              unsigned, int),
+                     void (*work)(), const std::vector<std::string> &line_starts)
+    {
+        const unsigned seed = mutation_seed();
+        const std::vector<std::uint8_t> original = read_bytes(data_dir() / name);
+        ScratchFolder folder(std::string("mutation-") + name);
+        copy_data_files(folder.path);
+
+        int first = 0;
+        int last = count - 1;
+        if (std::optional<int> only = replayed_index())
+            first = last = *only;
+        int loaded = 0;
+        for (int index = first; index <= last; ++index) {
+            std::vector<std::uint8_t> mutant = make_mutant(original, seed, index);
+            write_bytes(folder.path / name, mutant);
+            ChildResult result = run_in_child(folder.path, work, line_starts);
+            if (!result.verdict.empty()) {
+                std::string kept =
+                    "mutant-" + std::to_string(seed) + "-" + std::to_string(index) + "-" + name;
+                write_bytes(kept, mutant);
+                ADD_FAILURE() << name << " mutant " << index << " (seed " << seed
+                              << "): " << result.verdict << "\noutput: " << result.output
+                              << "\nerrors: " << result.errors << "\nkept as " << fs::absolute(kept)
+                              << "; replay with ORBITRAK_MUTATION_SEED=" << seed
+                              << " ORBITRAK_MUTATION_INDEX=" << index;
+            } else if (result.output.empty()) {
+                ++loaded;
+            }
+        }
+        std::printf("%s: %d of %d mutants loaded and drawn, the rest stopped in order\n", name,
+                    loaded, last - first + 1);
+    }
+};
+
+TEST_F(Mutation, PictureCopiesLoadAndDrawOrStopInOrder)
+{
+    run_mutants("satellite.png", picture_mutant_count, picture_mutant, draw_with_picture,
+                {"Cannot load the picture satellite.png ("});
+}
+
+TEST_F(Mutation, FontCopiesOpenAndDrawOrStopInOrder)
+{
+    run_mutants("arial.ttf", font_mutant_count, font_mutant, draw_with_font,
+                // A font can also open and then fail to render a line ("Text has zero
+                // width" for copy 64 of seed 5).
+                {"Cannot open the font arial.ttf (", "Cannot draw with the font arial.ttf ("});
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Static analysis of the program and the formatting of every C++ file:
+# clang-tidy (checks in .clang-tidy) and cppcheck on src/ must report nothing,
+# and clang-format must leave every C++ file of the tree as it is.
+# Usage: tests/static-analysis.sh [BUILD_DIR]  (default build-analysis)
+set -e
+cd "$(dirname "$0")/.."
+build=${1:-build-analysis}
+
+# clang-tidy reads each source's flags (C++98, include paths of SDL) from the
+# compile commands of a configured tree; nothing needs to be built.
+cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
+echo "clang-tidy on src/"
+status=0
+clang-tidy -p "$build" --quiet src/*.cpp > "$build/clang-tidy.log" 2>&1 || status=$?
+grep -v "warnings generated" "$build/clang-tidy.log" || true
+[ "$status" -eq 0 ]
+
+# The sdl and posix libraries tell cppcheck what the SDL and POSIX calls do
+# (what they allocate and free, which never return); the system headers
+# themselves are not read.
+echo "cppcheck on src/"
+cppcheck --enable=warning,style,performance,portability --error-exitcode=1 \
+         --suppress=missingIncludeSystem --std=c++03 --language=c++ \
+         --library=sdl --library=posix --quiet -I src src/
+
+echo "clang-format on every C++ file"
+find . \( -path './build*' -o -path ./.git \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
+  sort | xargs clang-format --dry-run --Werror
+echo "static analysis: nothing found"
