@@ -22,32 +22,13 @@ namespace {
 
 const SDL_Color white = {255, 255, 255, 0};
 
-// Where the satellite is in locating frame `frame`, as the show moves it.
-Sint16 locating_y(int frame)
-{
-    if (frame < locating_turn_frame)
-        return static_cast<Sint16>(locating_start_y - frame / frames_per_vertical_step);
-    return static_cast<Sint16>(frame / frames_per_vertical_step);
-}
-
-// --- The program: its own drawing functions, in the order the show calls them.
-
-void program_show_frame(const char *status, Sint16 x, Sint16 y)
-{
-    fill_screen(search_background_blue);
-    draw_text(screen_surface, status, status_text_position.x, status_text_position.y, text_colour.r,
-              text_colour.g, text_colour.b);
-    load_satellite_image();
-    draw_image_region(satellite_image, screen_surface, 0, 0, x, y, satellite_width,
-                      satellite_height);
-    platform_present_frame(screen_surface);
-}
+// --- The program: the show's own steps.
 
 void BM_ProgramLocatingFrame(benchmark::State &state)
 {
     int frame = 0;
     for (auto _ : state) {
-        program_show_frame(locating_text, static_cast<Sint16>(frame), locating_y(frame));
+        show_locating_frame(frame);
         frame = (frame + 1) % locating_frame_count;
     }
 }
@@ -55,21 +36,13 @@ void BM_ProgramLocatingFrame(benchmark::State &state)
 void BM_ProgramFoundFrame(benchmark::State &state)
 {
     for (auto _ : state)
-        program_show_frame(found_text, found_satellite_position.x, found_satellite_position.y);
+        show_found_frame();
 }
 
 void BM_ProgramResultScreen(benchmark::State &state)
 {
-    for (auto _ : state) {
-        fill_screen(result_background_blue);
-        select_font(mark_font_size);
-        draw_text(screen_surface, mark_text, mark_text_position.x, mark_text_position.y,
-                  text_colour.r, text_colour.g, text_colour.b);
-        select_font(small_font_size);
-        draw_text(screen_surface, result_text, result_text_position.x, result_text_position.y,
-                  text_colour.r, text_colour.g, text_colour.b);
-        platform_present_frame(screen_surface);
-    }
+    for (auto _ : state)
+        show_result_screen();
 }
 
 // The whole search show as the program runs it: 250 locating frames, 100
@@ -125,7 +98,7 @@ void BM_FloorLocatingFrame(benchmark::State &state)
 {
     int frame = 0;
     for (auto _ : state) {
-        floor_show_frame(locating_text, static_cast<Sint16>(frame), locating_y(frame));
+        floor_show_frame(locating_text, static_cast<Sint16>(frame), locating_satellite_y(frame));
         frame = (frame + 1) % locating_frame_count;
     }
 }
@@ -159,7 +132,8 @@ void BM_FloorSearchShow(benchmark::State &state)
 {
     for (auto _ : state) {
         for (int frame = 0; frame < locating_frame_count; ++frame)
-            floor_show_frame(locating_text, static_cast<Sint16>(frame), locating_y(frame));
+            floor_show_frame(locating_text, static_cast<Sint16>(frame),
+                             locating_satellite_y(frame));
         for (int frame = 0; frame < found_frame_count; ++frame)
             floor_show_frame(found_text, 180, 30);
         floor_result_screen();

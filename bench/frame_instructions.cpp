@@ -1,7 +1,7 @@
 // Work for callgrind to count (bench/run.sh): only calls inside
 // measured_work() are collected (--toggle-collect=measured_work).
-//   frame_instructions locating N    N locating frames made by the program's
-//                                    own drawing functions, as the show makes them
+//   frame_instructions locating N    N locating frames, made by the show's
+//                                    own show_locating_frame
 //   frame_instructions conversion N  N conversions of the 32-bit display surface
 //                                    to a 16-bit RGB565 one: what each flip costs
 //                                    on the GP2X, where the dummy flip costs nothing
@@ -9,6 +9,7 @@
 #include "drawing.h"
 #include "lifecycle.h"
 #include "platform.h"
+#include "search_show.h"
 
 #include <SDL.h>
 
@@ -19,27 +20,13 @@
 
 namespace {
 
-Sint16 locating_y(int frame)
-{
-    if (frame < locating_turn_frame)
-        return static_cast<Sint16>(locating_start_y - frame / frames_per_vertical_step);
-    return static_cast<Sint16>(frame / frames_per_vertical_step);
-}
-
 SDL_Surface *display_16_bit = nullptr;
 
 void make_frames(bool locating, int count)
 {
     for (int frame = 0; frame < count; ++frame) {
         if (locating) {
-            int i = frame % locating_frame_count;
-            fill_screen(search_background_blue);
-            draw_text(screen_surface, locating_text, status_text_position.x, status_text_position.y,
-                      text_colour.r, text_colour.g, text_colour.b);
-            load_satellite_image();
-            draw_image_region(satellite_image, screen_surface, 0, 0, static_cast<Sint16>(i),
-                              locating_y(i), satellite_width, satellite_height);
-            platform_present_frame(screen_surface);
+            show_locating_frame(frame % locating_frame_count);
         } else {
             SDL_BlitSurface(screen_surface, nullptr, display_16_bit, nullptr);
         }

@@ -5,7 +5,7 @@
 #include "drawing.h"
 #include "platform.h"
 
-static Sint16 locating_satellite_y(int frame)
+Sint16 locating_satellite_y(int frame)
 {
     if (frame < locating_turn_frame) {
         return static_cast<Sint16>(locating_start_y - frame / frames_per_vertical_step);
@@ -28,22 +28,24 @@ static void draw_satellite(Sint16 x, Sint16 y)
                       satellite_height);
 }
 
-void search_show()
+void show_locating_frame(int frame)
 {
-    for (int frame = 0; frame < locating_frame_count; ++frame) {
-        fill_screen(search_background_blue);
-        draw_status_text(locating_text);
-        draw_satellite(static_cast<Sint16>(frame), locating_satellite_y(frame));
-        platform_present_frame(screen_surface);
-    }
+    fill_screen(search_background_blue);
+    draw_status_text(locating_text);
+    draw_satellite(static_cast<Sint16>(frame), locating_satellite_y(frame));
+    platform_present_frame(screen_surface);
+}
 
-    for (int frame = 0; frame < found_frame_count; ++frame) {
-        fill_screen(search_background_blue);
-        draw_status_text(found_text);
-        draw_satellite(found_satellite_position.x, found_satellite_position.y);
-        platform_present_frame(screen_surface);
-    }
+void show_found_frame()
+{
+    fill_screen(search_background_blue);
+    draw_status_text(found_text);
+    draw_satellite(found_satellite_position.x, found_satellite_position.y);
+    platform_present_frame(screen_surface);
+}
 
+void show_result_screen()
+{
     fill_screen(result_background_blue);
     select_font(mark_font_size);
     draw_text(screen_surface, mark_text, mark_text_position.x, mark_text_position.y, text_colour.r,
@@ -52,5 +54,16 @@ void search_show()
     draw_text(screen_surface, result_text, result_text_position.x, result_text_position.y,
               text_colour.r, text_colour.g, text_colour.b);
     platform_present_frame(screen_surface);
+}
+
+void search_show()
+{
+    for (int frame = 0; frame < locating_frame_count; ++frame) {
+        show_locating_frame(frame);
+    }
+    for (int frame = 0; frame < found_frame_count; ++frame) {
+        show_found_frame();
+    }
+    show_result_screen();
     wait_for_button();
 }
