@@ -65,7 +65,7 @@ void show_title_screen()
     platform_present_frame(screen_surface);
 }
 
-void return_to_menu()
+void release_media()
 {
     SDL_FreeSurface(screen_surface); // SDL keeps its display surface; this changes nothing
     screen_surface = NULL;
@@ -77,6 +77,11 @@ void return_to_menu()
         current_font = NULL;
     }
     TTF_Quit();
+}
+
+void return_to_menu()
+{
+    release_media();
     chdir(platform_menu_directory);
     // Output to a pipe or file is block-buffered and would die with this image.
     fflush(stdout);

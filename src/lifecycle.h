@@ -9,6 +9,10 @@ void open_media();
 // Draws and presents the title screen; leaves the small font selected.
 void show_title_screen();
 
+// Releases the display, the picture, the audio device and the font, and ends
+// the text engine; SDL itself stays up.
+void release_media();
+
 // Releases what the program holds and replaces the process with the menu
 // program. Returns only when the menu cannot be started.
 void return_to_menu();

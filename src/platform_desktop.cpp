@@ -29,8 +29,7 @@ enum Gp2xButton {
     button_y = 15,
     button_volup = 16,
     button_voldown = 17,
-    button_click = 18,
-    button_count = 19
+    button_click = 18
 };
 
 struct KeyBinding {
@@ -62,9 +61,10 @@ static const KeyBinding key_map[] = {
 };
 static const int key_map_size = sizeof key_map / sizeof key_map[0];
 
-// Like the device's own reading of its button register, the first reading is
-// compared against every button released.
-static bool button_held[button_count];
+// Whether each key of the map was down at the previous poll. Like the device's
+// own reading of its button register, the first reading is compared against
+// every key released.
+static bool key_held[key_map_size];
 
 static void push_button_event(Gp2xButton button, bool down)
 {
@@ -83,8 +83,8 @@ int platform_poll_event(SDL_Event *event)
     const Uint8 *keys = SDL_GetKeyState(NULL);
     for (int i = 0; i < key_map_size; ++i) {
         bool down = keys[key_map[i].key] != 0;
-        if (down != button_held[key_map[i].button]) {
-            button_held[key_map[i].button] = down;
+        if (down != key_held[i]) {
+            key_held[i] = down;
             push_button_event(key_map[i].button, down);
         }
     }

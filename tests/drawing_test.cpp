@@ -3,6 +3,7 @@
 // picture surfaces are alive.
 #include "drawing.h"
 #include "lifecycle.h"
+#include "media_release.h"
 #include "screen_capture.h"
 #include "test_picture.h"
 #include "working_folder.h"

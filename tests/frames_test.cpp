@@ -3,6 +3,7 @@
 #include "button_wait.h"
 #include "drawing.h"
 #include "lifecycle.h"
+#include "media_release.h"
 #include "screen_capture.h"
 #include "search_show.h"
 #include "test_picture.h"

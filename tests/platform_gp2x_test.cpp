@@ -38,6 +38,11 @@ TEST_F(Gp2xPlatform, KeyboardStateMakesNoButtonEvents)
 
 TEST_F(Gp2xPlatform, PollingPassesQueuedEventsThroughInOrder)
 {
+    // SDL may queue events of its own at start-up (sdl12-compat an
+    // SDL_ACTIVEEVENT); they come before the test's.
+    SDL_Event earlier;
+    while (SDL_PollEvent(&earlier)) {
+    }
     SDL_Event pushed[3] = {};
     pushed[0].type = SDL_JOYBUTTONDOWN;
     pushed[1].type = SDL_QUIT;

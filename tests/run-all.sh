@@ -4,22 +4,48 @@ set -e
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
-# The desktop build, as a user runs it.
-cmake -S . -B build
+# The desktop build, as a user runs it, and the device's platform built
+# natively (buttons come in as joystick events only, frames are not held);
+# warnings in the program's sources are errors here.
+cmake -S . -B build -DORBITRAK_WERROR=ON
 cmake --build build -j2
-ctest --test-dir build --output-on-failure
-
-# The device's platform, built natively: buttons come in as joystick events
-# only, and frames are not held.
-cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x
+cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x -DORBITRAK_WERROR=ON
 cmake --build build-gp2x -j2
-ctest --test-dir build-gp2x --output-on-failure
+
+# Both suites run on every SDL 1.2 implementation the system has: its own
+# library, and sdl12-compat from the folder of Debian's libsdl1.2-compat
+# where the system's own is the classic one (Debian 12). On Debian 13 the
+# system's own is sdl12-compat. Each entry is NAME:LD_LIBRARY_PATH.
+sdl_libdir=$(pkg-config --variable=libdir sdl)
+compat_dir="$sdl_libdir/sdl12-compat"
+if [ "$(readlink -f "$sdl_libdir/libSDL-1.2.so.0")" = \
+     "$(readlink -f "$compat_dir/libSDL-1.2.so.0")" ]; then
+  implementations="sdl12-compat:"
+else
+  implementations="classic: sdl12-compat:$compat_dir"
+fi
+
+for implementation in $implementations; do
+  ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
+  LD_LIBRARY_PATH=${implementation#*:}
+  export ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
+  for build in build build-gp2x; do
+    echo "=== $build on SDL 1.2 $ORBITRAK_SDL_IMPLEMENTATION:" \
+         "$(ldd "$build/bin/"orbitrak* | sed -n 's/.*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p' |
+            xargs readlink -f)"
+    ctest --test-dir "$build" --output-on-failure
+  done
+done
+unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
+
+# The program's sources built with other flags and compilers: no warning.
+tests/warnings.sh build-warnings
 
 # Static analysis of src/ (clang-tidy, cppcheck) and the formatting of every
 # C++ file (clang-format).
 tests/static-analysis.sh build-analysis
 
 # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the whole suite run under them. (The memcheck show, label "valgrind", runs
-# in both suites above.)
+# the whole suite run under them, on the system's own SDL. (The memcheck
+# show, label "valgrind", runs in the suites above.)
 tests/sanitize.sh build-sanitize

@@ -3,9 +3,12 @@
 # benchmarks and the tools use. Safe to run again: installs only what is missing.
 set -e
 
+# Every name exists on Debian 12 and on Debian 13. libsdl1.2-compat is
+# sdl12-compat in a folder of its own, which the tests run on as well.
 packages="
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
+  libsdl1.2-compat
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick libx11-dev
   fonts-liberation2 fonts-dejavu-core
@@ -22,5 +25,7 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing:$missing"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+# Waits for another installation to finish instead of failing on its lock.
+apt_options="-o DPkg::Lock::Timeout=600"
+$sudo apt-get $apt_options update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get $apt_options install -y -qq --no-install-recommends $missing

@@ -64,7 +64,15 @@ Box text_box(const char *font_file, int point_size, const char *text, int x, int
     return Box{x, y, width, height};
 }
 
+// Blending rounds differently in the two SDL 1.2 implementations. The classic
+// library never takes the blue below the background's; sdl12-compat (SDL 2's
+// blitter) takes it up to two levels below at every partly covered pixel, over
+// (0, 0, 200) as over (0, 0, 255), and leaves red equal to green. Exactly that
+// much is accepted: it cannot be seen, and anything else is a drawing fault.
+const int blend_rounding_below_background = 2;
+
 bool is_white_over_blue(Rgb pixel, Rgb background)
 {
-    return pixel.r == pixel.g && pixel.b >= background.b && background.r == 0 && background.g == 0;
+    return pixel.r == pixel.g && pixel.b + blend_rounding_below_background >= background.b &&
+           background.r == 0 && background.g == 0;
 }

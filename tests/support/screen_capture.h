@@ -37,7 +37,7 @@ struct Box {
 Box text_box(const char *font_file, int point_size, const char *text, int x, int y);
 
 // Anti-aliased white text blended over a pure blue background keeps red equal
-// to green and blue at least the background's.
+// to green and blue at least the background's (less the library's rounding).
 bool is_white_over_blue(Rgb pixel, Rgb background);
 
 #endif
