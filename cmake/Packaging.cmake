@@ -6,8 +6,7 @@
 set(ORBITRAK_INSTALL_DIR orbitrak CACHE STRING "Folder under the install prefix that holds the program")
 
 install(TARGETS orbitrak RUNTIME DESTINATION ${ORBITRAK_INSTALL_DIR})
-install(FILES ${ORBITRAK_DATA_FILES} ${CMAKE_SOURCE_DIR}/data/orbitrak.png
-        DESTINATION ${ORBITRAK_INSTALL_DIR})
+install(FILES ${ORBITRAK_DATA_FILES} DESTINATION ${ORBITRAK_INSTALL_DIR})
 
 set(CPACK_PACKAGE_NAME orbitrak)
 set(CPACK_PACKAGE_VENDOR "Orbitrak")

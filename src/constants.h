@@ -13,8 +13,9 @@ struct Colour {
     Uint8 r, g, b;
 };
 
-// The display, as requested from SDL. The GP2X only offers 16-bit modes, so
-// there SDL hands back a 32-bit software surface and converts at each flip.
+// The display the program draws on, as the device's platform requests it from
+// SDL. The GP2X only offers 16-bit modes, so there SDL hands back a 32-bit
+// software surface and converts at each flip.
 const int screen_width = 320;
 const int screen_height = 240;
 const int screen_bits_per_pixel = 32;

@@ -7,42 +7,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
-// SDL turns SIGINT and SIGTERM into quit events by pushing them from inside
-// its signal handler, which takes the event queue's lock. The button wait
-// polls without pause, so the handler often lands while the same thread holds
-// that lock and deadlocks. The program ignores quit events anyway, so it
-// ignores these signals instead; SDL keeps a disposition it finds set. The
-// dispositions the program was started with are handed on to the menu.
-static struct sigaction inherited_interrupt;
-static struct sigaction inherited_termination;
-
-static void ignore_interrupt_signals()
-{
-    struct sigaction ignore;
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ignore.sa_flags = 0;
-    sigaction(SIGINT, &ignore, &inherited_interrupt);
-    sigaction(SIGTERM, &ignore, &inherited_termination);
-}
-
-static void restore_interrupt_signals()
-{
-    sigaction(SIGINT, &inherited_interrupt, NULL);
-    sigaction(SIGTERM, &inherited_termination, NULL);
-}
-
 void open_media()
 {
-    ignore_interrupt_signals();
+    platform_set_signal_handling();
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-    screen_surface =
-        SDL_SetVideoMode(screen_width, screen_height, screen_bits_per_pixel, screen_mode_flags);
+    screen_surface = platform_open_display();
     SDL_ShowCursor(SDL_DISABLE);
     if (screen_surface == NULL) {
         stop_program(display_failure_line, SDL_GetError());
@@ -67,7 +40,8 @@ void show_title_screen()
 
 void release_media()
 {
-    SDL_FreeSurface(screen_surface); // SDL keeps its display surface; this changes nothing
+    SDL_FreeSurface(screen_surface); // SDL keeps a display surface of its own; this frees only
+                                     // a platform's own drawing surface
     screen_surface = NULL;
     SDL_FreeSurface(satellite_image);
     satellite_image = NULL;
@@ -85,7 +59,7 @@ void return_to_menu()
     chdir(platform_menu_directory);
     // Output to a pipe or file is block-buffered and would die with this image.
     fflush(stdout);
-    restore_interrupt_signals();
+    platform_restore_signal_handling();
     execl(platform_menu_program, platform_menu_program, static_cast<char *>(NULL));
 }
 

@@ -1,10 +1,12 @@
 // Orbitrak: a pretend satellite receiver for the GP2X.
 #include "button_wait.h"
 #include "lifecycle.h"
+#include "platform.h"
 #include "search_show.h"
 
-int main(int, char **)
+int main(int argc, char **argv)
 {
+    platform_read_command_line(argc, argv);
     open_media();
     show_title_screen();
     wait_for_button();

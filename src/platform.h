@@ -1,10 +1,24 @@
-// The device seam: the few things that differ between the GP2X and a desktop.
-// CMake builds exactly one of platform_gp2x.cpp and platform_desktop.cpp into
-// the program; nothing else knows which one it got.
+// The device seam: the few things that differ between the GP2X and the other
+// places the program runs. CMake builds exactly one platform folder into the
+// program (gp2x/ or desktop/); nothing else knows which one it got.
 #ifndef ORBITRAK_PLATFORM_H
 #define ORBITRAK_PLATFORM_H
 
 #include <SDL.h>
+
+// Reads the command line. May end the program before anything is shown: an
+// answer to a question such as --help, or a bad option. Called by main first.
+void platform_read_command_line(int argc, char **argv);
+
+// How the interrupt and termination signals are taken. Called by open_media
+// before SDL starts; restored by return_to_menu, so that the menu gets the
+// dispositions the program was started with.
+void platform_set_signal_handling();
+void platform_restore_signal_handling();
+
+// Opens the display and hands back the 320x240, 32-bit surface the program
+// draws on, or NULL with SDL's reason. Called once by open_media.
+SDL_Surface *platform_open_display();
 
 // Takes the next event from the queue as SDL_PollEvent does; this is where
 // the device's buttons come in, as buttons of joystick 0. Called by

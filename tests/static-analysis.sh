@@ -12,7 +12,7 @@ build=${1:-build-analysis}
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
 echo "clang-tidy on src/"
 status=0
-clang-tidy -p "$build" --quiet src/*.cpp > "$build/clang-tidy.log" 2>&1 || status=$?
+clang-tidy -p "$build" --quiet $(find src -name "*.cpp" | sort) > "$build/clang-tidy.log" 2>&1 || status=$?
 grep -v "warnings generated" "$build/clang-tidy.log" || true
 [ "$status" -eq 0 ]
 

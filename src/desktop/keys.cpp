@@ -1,13 +1,7 @@
-// A desktop stand-in for the GP2X: the device's buttons come from the keyboard
-// and the show is paced like the device's display.
+// The keyboard stands in for the GP2X's buttons; Escape and F11 are the
+// desktop's own keys.
+#include "desktop.h"
 #include "platform.h"
-
-#include <time.h>
-
-// A desktop has no device menu: where the device's menu is missing, the hand-back
-// fails and the program ends, as on a device without it.
-const char platform_menu_directory[] = "/usr/gp2x";
-const char platform_menu_program[] = "/usr/gp2x/gp2xmenu";
 
 // The GP2X's 19 buttons, numbered as its SDL port reports them on joystick 0.
 enum Gp2xButton {
@@ -78,7 +72,7 @@ static void push_button_event(Gp2xButton button, bool down)
 
 // Every change of a mapped key since the previous poll becomes one button
 // press or release; the key events themselves pass on and are ignored.
-int platform_poll_event(SDL_Event *event)
+static void press_mapped_keys()
 {
     const Uint8 *keys = SDL_GetKeyState(NULL);
     for (int i = 0; i < key_map_size; ++i) {
@@ -88,31 +82,37 @@ int platform_poll_event(SDL_Event *event)
             push_button_event(key_map[i].button, down);
         }
     }
-    return SDL_PollEvent(event);
 }
 
-// A desktop presents in no time, so each frame is held for one refresh of a
-// common 60 Hz display, counted from its flip: the show then lasts about as
-// long as on the device. A slow flip is not held further.
-static const long frame_hold_nanoseconds = 1000000000L / 60;
+static bool fullscreen_key_held = false;
 
-static Sint64 monotonic_nanoseconds()
+void take_desktop_keys()
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<Sint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-void platform_present_frame(SDL_Surface *screen)
-{
-    Sint64 flipped = monotonic_nanoseconds();
-    SDL_Flip(screen);
-    Sint64 remaining = flipped + frame_hold_nanoseconds - monotonic_nanoseconds();
-    if (remaining > 0) {
-        struct timespec hold;
-        hold.tv_sec = 0;
-        hold.tv_nsec = static_cast<long>(remaining);
-        while (nanosleep(&hold, &hold) != 0) {
-        }
+    const Uint8 *keys = SDL_GetKeyState(NULL);
+    if (keys[leave_key]) {
+        leave_on_request();
     }
+    bool toggle = keys[fullscreen_key] && !fullscreen_key_held;
+    fullscreen_key_held = keys[fullscreen_key] != 0;
+    if (toggle) {
+        toggle_fullscreen();
+    }
+}
+
+// Sleeps a little whenever the queue is empty, so that a screen waiting for a
+// key leaves the processor alone; a key still gets an answer within a few
+// milliseconds. A quit event is the window's close button.
+int platform_poll_event(SDL_Event *event)
+{
+    leave_on_pending_signal();
+    press_mapped_keys();
+    take_desktop_keys();
+    int taken = SDL_PollEvent(event);
+    if (taken && event->type == SDL_QUIT) {
+        leave_on_request();
+    }
+    if (!taken) {
+        SDL_Delay(idle_poll_milliseconds);
+    }
+    return taken;
 }

@@ -1,0 +1,85 @@
+// The desktop program's command line: the window's scale, fullscreen, and the
+// usual questions. A bad option stops the program before any window opens.
+#include "desktop.h"
+#include "platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int scale_option = 0;
+bool fullscreen_option = false;
+
+static const char program_name[] = "orbitrak";
+static const char usage_line[] = "Usage: orbitrak [--scale N] [--fullscreen] [--help] [--version]";
+static const int bad_usage_status = 2;
+
+static void print_help()
+{
+    printf("%s\n"
+           "A pretend satellite receiver, as on the GP2X handheld. Keys stand in for its\n"
+           "buttons (arrows, Return, Space, z, x, ...: any of them carries the show on);\n"
+           "Escape or the window's close button leaves, F11 toggles fullscreen.\n"
+           "\n"
+           "  --scale N     show every pixel as an N x N block, N from 1 to %d\n"
+           "                (default: the largest whose window fits the desktop)\n"
+           "  --fullscreen  start in fullscreen\n"
+           "  --help        show this help and exit\n"
+           "  --version     show the version and exit\n",
+           usage_line, largest_scale);
+}
+
+// The line naming what is wrong has been written; the usage follows it.
+static void stop_on_bad_usage() __attribute__((noreturn));
+static void stop_on_bad_usage()
+{
+    fprintf(stderr, "%s\n", usage_line);
+    exit(bad_usage_status);
+}
+
+static void reject(const char *problem, const char *argument) __attribute__((noreturn));
+static void reject(const char *problem, const char *argument)
+{
+    fprintf(stderr, "%s: %s '%s'\n", program_name, problem, argument);
+    stop_on_bad_usage();
+}
+
+static int read_scale(const char *text)
+{
+    char *end = NULL;
+    long scale = strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || scale < 1 || scale > largest_scale) {
+        fprintf(stderr, "%s: --scale takes a whole number from 1 to %d, not '%s'\n", program_name,
+                largest_scale, text);
+        stop_on_bad_usage();
+    }
+    return static_cast<int>(scale);
+}
+
+void platform_read_command_line(int argc, char **argv)
+{
+    const char scale_prefix[] = "--scale=";
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (strcmp(argument, "--help") == 0) {
+            print_help();
+            exit(EXIT_SUCCESS);
+        } else if (strcmp(argument, "--version") == 0) {
+            printf("%s %s\n", program_name, ORBITRAK_VERSION);
+            exit(EXIT_SUCCESS);
+        } else if (strcmp(argument, "--fullscreen") == 0) {
+            fullscreen_option = true;
+        } else if (strcmp(argument, "--scale") == 0) {
+            if (i + 1 == argc) {
+                reject("a number must follow", argument);
+            }
+            scale_option = read_scale(argv[++i]);
+        } else if (strncmp(argument, scale_prefix, sizeof scale_prefix - 1) == 0) {
+            scale_option = read_scale(argument + sizeof scale_prefix - 1);
+        } else if (argument[0] == '-') {
+            reject("unknown option", argument);
+        } else {
+            reject("unexpected argument", argument);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// What the desktop platform's files share. The desktop stands in for the
+// GP2X in a window of its own: keys for the buttons (keys.cpp), the frames
+// scaled into a window or fullscreen (window.cpp), the desktop's ways out
+// (leaving.cpp) and the options that set the window up (command_line.cpp).
+#ifndef ORBITRAK_DESKTOP_H
+#define ORBITRAK_DESKTOP_H
+
+#include "constants.h"
+
+#include <SDL.h>
+
+// The window. Its icon is read from the working folder, beside the program's
+// other files; without it the window simply has none.
+const char window_title[] = "Orbitrak";
+const char window_icon_file[] = "orbitrak.png";
+const int largest_scale = 8;                  // the most --scale takes
+const int default_window_desktop_percent = 90; // of the desktop's width and height
+const Colour border_colour = {0, 0, 0};        // around the picture in fullscreen
+
+// Each frame is held for one refresh of a common 60 Hz display, counted from
+// its flip, so that the show lasts about as long as on the device.
+const long frame_hold_nanoseconds = 1000000000L / 60;
+
+// A screen that waits for a key sleeps this long whenever the queue is empty.
+const Uint32 idle_poll_milliseconds = 5;
+
+// The desktop's own keys, beside the map of the device's buttons.
+const SDLKey leave_key = SDLK_ESCAPE;
+const SDLKey fullscreen_key = SDLK_F11;
+
+// Set by platform_read_command_line before the window opens.
+extern int scale_option; // 0: the largest that fits the desktop
+extern bool fullscreen_option;
+
+// Switches between the window and fullscreen, showing the current frame again
+// at the new size. Called on the fullscreen key.
+void toggle_fullscreen();
+
+// Acts on the desktop's own keys: the leave key leaves, the fullscreen key
+// toggles fullscreen. Called between frames and at every poll.
+void take_desktop_keys();
+
+// Leaves by the signal that has come, if one has: releases the media, flushes
+// standard output and ends the process by that signal. Returns when none has.
+void leave_on_pending_signal();
+
+// Leaves as at the end of the show, for the close button and the leave key:
+// the hand-back to the menu, or exit status 0 where there is none.
+void leave_on_request() __attribute__((noreturn));
+
+#endif

@@ -1,0 +1,180 @@
+// The desktop's window: the program draws on a 320x240 surface of its own,
+// and each frame is copied into the window with every pixel an N x N block,
+// in a window or fullscreen, centred on black.
+#include "desktop.h"
+#include "lifecycle.h"
+#include "platform.h"
+
+#include <SDL_image.h>
+#include <cstring>
+#include <time.h>
+
+static SDL_Surface *frame_surface = NULL;  // what the program draws on
+static SDL_Surface *window_surface = NULL; // the window, or the whole screen in fullscreen
+static int desktop_width = 0;              // 0 where SDL cannot tell
+static int desktop_height = 0;
+static int window_scale = 1; // the scale of the windowed mode
+static bool fullscreen = false;
+static int shown_scale = 1; // the scale of the mode now set
+static int picture_x = 0;   // where the picture's top-left corner lies in it
+static int picture_y = 0;
+
+static int largest_scale_within(int width, int height)
+{
+    int across = width / screen_width;
+    int down = height / screen_height;
+    int scale = across < down ? across : down;
+    return scale < 1 ? 1 : scale;
+}
+
+static void set_icon()
+{
+    SDL_Surface *icon = IMG_Load(window_icon_file);
+    if (icon != NULL) {
+        SDL_WM_SetIcon(icon, NULL);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// Sets the video mode for the window or fullscreen; false, with SDL's reason,
+// when it cannot be set. Fullscreen keeps the desktop's resolution.
+static bool set_mode()
+{
+    int width = screen_width * window_scale;
+    int height = screen_height * window_scale;
+    Uint32 flags = SDL_SWSURFACE;
+    shown_scale = window_scale;
+    if (fullscreen) {
+        flags |= SDL_FULLSCREEN;
+        if (desktop_width > 0 && desktop_height > 0) {
+            width = desktop_width;
+            height = desktop_height;
+            shown_scale = largest_scale_within(width, height);
+        }
+    }
+    window_surface = SDL_SetVideoMode(width, height, screen_bits_per_pixel, flags);
+    if (window_surface == NULL) {
+        return false;
+    }
+    picture_x = (window_surface->w - screen_width * shown_scale) / 2;
+    picture_y = (window_surface->h - screen_height * shown_scale) / 2;
+    SDL_FillRect(window_surface, NULL,
+                 SDL_MapRGB(window_surface->format, border_colour.r, border_colour.g,
+                            border_colour.b));
+    return true;
+}
+
+SDL_Surface *platform_open_display()
+{
+    // Before the first mode is set, SDL tells the desktop's own resolution.
+    const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
+    if (desktop != NULL) {
+        desktop_width = desktop->current_w;
+        desktop_height = desktop->current_h;
+    }
+    window_scale = scale_option > 0
+                       ? scale_option
+                       : largest_scale_within(desktop_width * default_window_desktop_percent / 100,
+                                              desktop_height * default_window_desktop_percent /
+                                                  100);
+    fullscreen = fullscreen_option;
+
+    SDL_WM_SetCaption(window_title, window_title);
+    set_icon();
+    // Nothing in the program looks at the mouse; ignored, its motion cannot
+    // fill the queue during the show.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    if (!set_mode()) {
+        return NULL;
+    }
+    // The frame has the window's pixel format, so that a pixel is copied as it is.
+    const SDL_PixelFormat *format = window_surface->format;
+    frame_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height,
+                                         screen_bits_per_pixel, format->Rmask, format->Gmask,
+                                         format->Bmask, 0);
+    return frame_surface;
+}
+
+// Copies the frame into the window, each pixel as a shown_scale-sized block:
+// a row is widened once, then repeated.
+static void copy_frame_to_window()
+{
+    const int bytes_per_pixel = 4;
+    const int row_bytes = screen_width * shown_scale * bytes_per_pixel;
+    SDL_LockSurface(window_surface);
+    for (int y = 0; y < screen_height; ++y) {
+        const Uint32 *source = static_cast<const Uint32 *>(frame_surface->pixels) +
+                               y * frame_surface->pitch / bytes_per_pixel;
+        Uint8 *first_row = static_cast<Uint8 *>(window_surface->pixels) +
+                           (picture_y + y * shown_scale) * window_surface->pitch +
+                           picture_x * bytes_per_pixel;
+        Uint32 *target = reinterpret_cast<Uint32 *>(first_row);
+        for (int x = 0; x < screen_width; ++x) {
+            for (int repeat = 0; repeat < shown_scale; ++repeat) {
+                *target++ = source[x];
+            }
+        }
+        for (int repeat = 1; repeat < shown_scale; ++repeat) {
+            memcpy(first_row + repeat * window_surface->pitch, first_row, row_bytes);
+        }
+    }
+    SDL_UnlockSurface(window_surface);
+}
+
+void toggle_fullscreen()
+{
+    fullscreen = !fullscreen;
+    if (!set_mode()) {
+        fullscreen = !fullscreen; // back to the mode that worked
+        if (!set_mode()) {
+            stop_program(display_failure_line, SDL_GetError());
+        }
+    }
+    copy_frame_to_window();
+    // The same frame shown again, not a new one: updated, not flipped.
+    SDL_UpdateRect(window_surface, 0, 0, 0, 0);
+}
+
+static Sint64 monotonic_nanoseconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Sint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+static void sleep_until(Sint64 moment)
+{
+    Sint64 remaining = moment - monotonic_nanoseconds();
+    if (remaining > 0) {
+        struct timespec hold;
+        hold.tv_sec = 0;
+        hold.tv_nsec = static_cast<long>(remaining);
+        while (nanosleep(&hold, &hold) != 0) {
+        }
+    }
+}
+
+// Between frames only the desktop's own requests are taken from the queue:
+// the close button's quit event, the desktop's keys and the signals. The
+// joystick and key events stay where they are, for the next button wait.
+static void take_desktop_requests()
+{
+    SDL_PumpEvents();
+    leave_on_pending_signal();
+    SDL_Event quit;
+    if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) {
+        leave_on_request();
+    }
+    take_desktop_keys();
+}
+
+// The frame is the surface platform_open_display handed out. A slow frame is
+// not held further.
+void platform_present_frame(SDL_Surface *)
+{
+    Sint64 flipped = monotonic_nanoseconds();
+    copy_frame_to_window();
+    SDL_Flip(window_surface);
+    sleep_until(flipped + frame_hold_nanoseconds);
+    take_desktop_requests();
+}
