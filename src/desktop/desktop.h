@@ -13,7 +13,7 @@
 // other files; without it the window simply has none.
 const char window_title[] = "Orbitrak";
 const char window_icon_file[] = "orbitrak.png";
-const int largest_scale = 8;                  // the most --scale takes
+const int largest_scale = 8;                   // the most --scale takes
 const int default_window_desktop_percent = 90; // of the desktop's width and height
 const Colour border_colour = {0, 0, 0};        // around the picture in fullscreen
 

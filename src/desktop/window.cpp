@@ -58,9 +58,9 @@ static bool set_mode()
     }
     picture_x = (window_surface->w - screen_width * shown_scale) / 2;
     picture_y = (window_surface->h - screen_height * shown_scale) / 2;
-    SDL_FillRect(window_surface, NULL,
-                 SDL_MapRGB(window_surface->format, border_colour.r, border_colour.g,
-                            border_colour.b));
+    SDL_FillRect(
+        window_surface, NULL,
+        SDL_MapRGB(window_surface->format, border_colour.r, border_colour.g, border_colour.b));
     return true;
 }
 
@@ -72,11 +72,11 @@ SDL_Surface *platform_open_display()
         desktop_width = desktop->current_w;
         desktop_height = desktop->current_h;
     }
-    window_scale = scale_option > 0
-                       ? scale_option
-                       : largest_scale_within(desktop_width * default_window_desktop_percent / 100,
-                                              desktop_height * default_window_desktop_percent /
-                                                  100);
+    window_scale =
+        scale_option > 0
+            ? scale_option
+            : largest_scale_within(desktop_width * default_window_desktop_percent / 100,
+                                   desktop_height * default_window_desktop_percent / 100);
     fullscreen = fullscreen_option;
 
     SDL_WM_SetCaption(window_title, window_title);
@@ -89,9 +89,9 @@ SDL_Surface *platform_open_display()
     }
     // The frame has the window's pixel format, so that a pixel is copied as it is.
     const SDL_PixelFormat *format = window_surface->format;
-    frame_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height,
-                                         screen_bits_per_pixel, format->Rmask, format->Gmask,
-                                         format->Bmask, 0);
+    frame_surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, screen_bits_per_pixel,
+                             format->Rmask, format->Gmask, format->Bmask, 0);
     return frame_surface;
 }
 

@@ -1,7 +1,7 @@
 // The GP2X: SDL's port reads the buttons itself and reports them as joystick 0,
 // and the program is left only through its screens, back to the menu.
-#include "constants.h"
 #include "platform.h"
+#include "constants.h"
 
 #include <csignal>
 
