@@ -67,10 +67,13 @@ static bool set_mode()
 SDL_Surface *platform_open_display()
 {
     // Before the first mode is set, SDL tells the desktop's own resolution.
+    // Without it SDL's video has not started: the mode below fails and says why.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     if (desktop != NULL) {
         desktop_width = desktop->current_w;
         desktop_height = desktop->current_h;
+        SDL_WM_SetCaption(window_title, window_title);
+        set_icon();
     }
     window_scale =
         scale_option > 0
@@ -79,8 +82,6 @@ SDL_Surface *platform_open_display()
                                    desktop_height * default_window_desktop_percent / 100);
     fullscreen = fullscreen_option;
 
-    SDL_WM_SetCaption(window_title, window_title);
-    set_icon();
     // Nothing in the program looks at the mouse; ignored, its motion cannot
     // fill the queue during the show.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -172,8 +173,8 @@ static void take_desktop_requests()
 // not held further.
 void platform_present_frame(SDL_Surface *)
 {
-    Sint64 flipped = monotonic_nanoseconds();
     copy_frame_to_window();
+    Sint64 flipped = monotonic_nanoseconds();
     SDL_Flip(window_surface);
     sleep_until(flipped + frame_hold_nanoseconds);
     take_desktop_requests();

@@ -1,0 +1,179 @@
+// Figures of the desktop build in a real window, for bench/desktop.sh:
+//   idle:    CPU time of the whole process and of its main thread while the
+//            title screen and the result screen wait for a key;
+//   latency: from a key press (sent with XTest, as a keyboard would) to the
+//            next frame the program presents, on the title screen.
+// Usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR  (DISPLAY set)
+// Prints "name value" lines. Nothing here passes or fails on a time.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto bound = std::chrono::seconds(30);
+const auto settle = std::chrono::milliseconds(500);
+const auto idle_measured = std::chrono::seconds(5);
+
+long long monotonic_ns()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Run {
+    fs::path folder;
+    pid_t pid = -1;
+
+    Run(const fs::path &program, const fs::path &driver, const fs::path &data)
+    {
+        std::string pattern = (fs::temp_directory_path() / "orbitrak-desktop-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        for (const char *name : {"arial.ttf", "satellite.png", "orbitrak.png"})
+            fs::copy_file(data / name, folder / name);
+        std::string log = (folder / "frames").string();
+        std::fflush(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(folder.c_str()) != 0)
+                _exit(127);
+            setenv("LD_PRELOAD", driver.c_str(), 1);
+            setenv("ORBITRAK_TEST_FRAME_LOG", log.c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (std::freopen("/dev/null", "w", stdout) == nullptr)
+                _exit(127);
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Run()
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // The monotonic times of the frames logged so far, frame 1 first.
+    std::vector<long long> frames() const
+    {
+        std::ifstream in(folder / "frames");
+        std::vector<long long> times;
+        int frame = 0, width = 0, height = 0;
+        long long at = 0;
+        while (in >> frame >> at >> width >> height)
+            times.push_back(at);
+        return times;
+    }
+
+    bool wait_for_frames(size_t count) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + bound;
+        while (frames().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+};
+
+// User and system clock ticks of /proc/PID/stat or of one of its tasks.
+long long cpu_ticks(const fs::path &stat_file)
+{
+    std::ifstream in(stat_file);
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number == 14 || number == 15)
+            ticks += std::stoll(field);
+    return ticks;
+}
+
+// Percent of one core used by the process and by its main thread while it waits.
+void print_idle(const Run &run, const char *screen)
+{
+    fs::path proc = fs::path("/proc") / std::to_string(run.pid);
+    fs::path main_thread = proc / "task" / std::to_string(run.pid) / "stat";
+    std::this_thread::sleep_for(settle);
+    long long process_before = cpu_ticks(proc / "stat"), main_before = cpu_ticks(main_thread);
+    std::this_thread::sleep_for(idle_measured);
+    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK)) *
+                   std::chrono::duration<double>(idle_measured).count() / 100.0;
+    std::printf("idle_%s_process_percent %.2f\n", screen,
+                (cpu_ticks(proc / "stat") - process_before) / ticks);
+    std::printf("idle_%s_main_thread_percent %.2f\n", screen,
+                (cpu_ticks(main_thread) - main_before) / ticks);
+}
+
+void key(Display *display, KeySym symbol, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "desktop_bench: cannot open the display\n");
+        return 1;
+    }
+
+    // Idle figures from one whole run, latency from every run.
+    std::vector<double> latencies;
+    for (int run_number = 0; run_number < runs; ++run_number) {
+        Run run(argv[2], argv[3], argv[4]);
+        if (!run.wait_for_frames(1))
+            return 1;
+        if (run_number == 0)
+            print_idle(run, "title");
+        else
+            std::this_thread::sleep_for(settle);
+        long long pressed = monotonic_ns();
+        key(display, XK_Return, true);
+        bool shown = run.wait_for_frames(2);
+        key(display, XK_Return, false);
+        if (!shown)
+            return 1;
+        latencies.push_back((run.frames()[1] - pressed) / 1e6);
+        if (run_number == 0) {
+            if (!run.wait_for_frames(352))
+                return 1;
+            print_idle(run, "result");
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("key_to_frame_median_ms %.2f\n", latencies[latencies.size() / 2]);
+    std::printf("key_to_frame_max_ms %.2f\n", latencies.back());
+    XCloseDisplay(display);
+    return 0;
+}
