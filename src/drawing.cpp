@@ -36,6 +36,8 @@ void draw_text(SDL_Surface *target, const char *text, Sint16 x, Sint16 y, Uint8 
     SDL_FreeSurface(line);
 }
 
+// SDL 1.2's blit takes its source through a pointer to non-const.
+// cppcheck-suppress constParameterPointer
 void draw_image_region(SDL_Surface *image, SDL_Surface *target, Sint16 sx, Sint16 sy, Sint16 dx,
                        Sint16 dy, Uint16 w, Uint16 h)
 {

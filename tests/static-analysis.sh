@@ -18,9 +18,10 @@ grep -v "warnings generated" "$build/clang-tidy.log" || true
 
 # The sdl and posix libraries tell cppcheck what the SDL and POSIX calls do
 # (what they allocate and free, which never return); the system headers
-# themselves are not read.
+# themselves are not read. A finding the code answers is suppressed where it
+# stands, with the reason beside it.
 echo "cppcheck on src/"
-cppcheck --enable=warning,style,performance,portability --error-exitcode=1 \
+cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr \
          --suppress=missingIncludeSystem --std=c++03 --language=c++ \
          --library=sdl --library=posix --quiet -I src src/
 

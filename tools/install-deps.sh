@@ -6,7 +6,7 @@ set -e
 # Every name exists on Debian 12 and on Debian 13. libsdl1.2-compat is
 # sdl12-compat in a folder of its own, which the tests run on as well.
 packages="
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config clang libclang-rt-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
   libsdl1.2-compat
   libpng-dev
