@@ -16,7 +16,7 @@ build=$(cd "$build" && pwd)
 sdl_libdir=$(pkg-config --variable=libdir sdl)
 for implementation in "system's SDL 1.2:" "sdl12-compat:$sdl_libdir/sdl12-compat"; do
   echo "== ${implementation%%:*} ($runs runs)"
-  LD_LIBRARY_PATH=${implementation#*:} xvfb-run -a -s "-screen 0 1280x1024x24" \
+  LD_LIBRARY_PATH=${implementation#*:} xvfb-run -a -s "-noreset -screen 0 1280x1024x24" \
     "$build/bench/desktop_bench" $runs "$build/bin/orbitrak" \
     "$build/tests/liborbitrak_test_driver.so" "$root/data"
 done
