@@ -96,8 +96,11 @@ class VirtualDisplay {
             close(ends[0]);
             int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(messages, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            // -noreset: an X server resets when its last client leaves and
+            // turns away whoever connects meanwhile. SDL connects twice at
+            // start-up, and a desktop always has other clients.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
+                   "640x480x24", "-nolisten", "tcp", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(ends[1]);
