@@ -6,6 +6,7 @@
 #include "platform.h"
 
 #include <SDL_image.h>
+#include <cstddef>
 #include <cstring>
 #include <time.h>
 
@@ -97,27 +98,30 @@ SDL_Surface *platform_open_display()
 }
 
 // Copies the frame into the window, each pixel as a shown_scale-sized block:
-// a row is widened once, then repeated.
+// a row is widened once, then repeated for the block's other rows.
 static void copy_frame_to_window()
 {
-    const int bytes_per_pixel = 4;
-    const int row_bytes = screen_width * shown_scale * bytes_per_pixel;
+    const size_t row_bytes = sizeof(Uint32) * screen_width * shown_scale;
     SDL_LockSurface(window_surface);
+    const Uint8 *source_row = static_cast<const Uint8 *>(frame_surface->pixels);
+    Uint8 *target_row = static_cast<Uint8 *>(window_surface->pixels) +
+                        static_cast<ptrdiff_t>(picture_y) * window_surface->pitch +
+                        static_cast<ptrdiff_t>(picture_x) * sizeof(Uint32);
     for (int y = 0; y < screen_height; ++y) {
-        const Uint32 *source = static_cast<const Uint32 *>(frame_surface->pixels) +
-                               y * frame_surface->pitch / bytes_per_pixel;
-        Uint8 *first_row = static_cast<Uint8 *>(window_surface->pixels) +
-                           (picture_y + y * shown_scale) * window_surface->pitch +
-                           picture_x * bytes_per_pixel;
-        Uint32 *target = reinterpret_cast<Uint32 *>(first_row);
+        const Uint32 *source = reinterpret_cast<const Uint32 *>(source_row);
+        Uint32 *target = reinterpret_cast<Uint32 *>(target_row);
         for (int x = 0; x < screen_width; ++x) {
             for (int repeat = 0; repeat < shown_scale; ++repeat) {
                 *target++ = source[x];
             }
         }
+        const Uint8 *widened = target_row;
         for (int repeat = 1; repeat < shown_scale; ++repeat) {
-            memcpy(first_row + repeat * window_surface->pitch, first_row, row_bytes);
+            target_row += window_surface->pitch;
+            memcpy(target_row, widened, row_bytes);
         }
+        target_row += window_surface->pitch;
+        source_row += frame_surface->pitch;
     }
     SDL_UnlockSurface(window_surface);
 }

@@ -211,16 +211,6 @@ Image scaled(const Image &frame, int scale)
     return big;
 }
 
-// The part of an image at (left, top) of the given size.
-Image cropped(const Image &image, int left, int top, int width, int height)
-{
-    Image part(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            part.set(x, y, image.get(left + x, top + y));
-    return part;
-}
-
 // Reads a frame the test driver saved (a BMP of what was flipped).
 Image read_saved_frame(const fs::path &file)
 {
@@ -297,7 +287,9 @@ class WindowTest : public testing::Test {
     }
 
     // Starts the program on the test's X server with the given options and
-    // waits for its one window; empty when none appears.
+    // waits for its title and its one window; empty when none appears. The
+    // window is looked up once the title is presented: SDL may replace the
+    // first window it makes while it sets the mode.
     std::string start_in_window(const std::vector<std::string> &arguments,
                                 std::map<std::string, std::string> extra = {})
     {
@@ -308,17 +300,33 @@ class WindowTest : public testing::Test {
             variables[name] = value;
         StartOptions options;
         options.arguments = arguments;
+        options.capture_stderr = true;
         program = start_program(folder.work, variables, options);
         guard = std::make_unique<ProgramGuard>(program);
         std::vector<std::string> windows;
-        if (!wait_until([&] { return !(windows = windows_of(program)).empty(); }, start_bound)) {
-            ADD_FAILURE() << "no window with the program's process id on " << server->display.name
-                          << "; program " << (program_running(program) ? "running" : "ended")
-                          << ", output: " << read_file(program.stdout_file);
+        if (!wait_for_frames(folder.frame_log, title_frame, start_bound) ||
+            !wait_until([&] { return (windows = windows_of(program)).size() == 1; }, start_bound)) {
+            ADD_FAILURE() << "no title or no one window with the program's process id on "
+                          << server->display.name << "; program "
+                          << (program_running(program) ? "running" : "ended") << " with "
+                          << windows.size()
+                          << " windows, output: " << read_file(program.stdout_file)
+                          << ", errors: " << read_file(program.stderr_file);
             return "";
         }
-        EXPECT_EQ(windows.size(), 1u);
         return windows[0];
+    }
+
+    // The program's one window of the given size, shown; empty while there is none.
+    std::string shown_window(int width, int height)
+    {
+        std::vector<std::string> found;
+        for (const std::string &window : windows_of(program)) {
+            WindowFacts seen = facts(window);
+            if (seen.viewable && seen.width == width && seen.height == height)
+                found.push_back(window);
+        }
+        return found.size() == 1 ? found[0] : "";
     }
 
     // Screenshot of a window (or "root"); also kept as NAME.png for a failed run.
@@ -356,11 +364,13 @@ class WindowTest : public testing::Test {
     }
 
     // A key of the keyboard, held until `seen` holds (the program reads the
-    // keyboard's state, so a press too short for a poll is not seen).
+    // keyboard's state, so a press too short for a poll is not seen). The
+    // window gets the focus first, where one is named.
     bool press_key_until(const std::string &window, const std::string &key,
                          const std::function<bool()> &seen, std::chrono::milliseconds bound)
     {
-        xdotool({"windowfocus", window});
+        if (!window.empty())
+            xdotool({"windowfocus", window});
         xdotool({"keydown", key});
         bool happened = wait_until(seen, bound);
         xdotool({"keyup", key});
@@ -418,7 +428,6 @@ TEST_F(WindowTest, TitledWithIconShowsTheShowAndLeavesOnAKeyOfTheMap)
     ASSERT_TRUE(start_x("640x480"));
     const std::string window = start_in_window({});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
 
     WindowFacts seen = facts(window);
     EXPECT_EQ(seen.title, "Orbitrak");
@@ -479,7 +488,6 @@ TEST_P(WindowScale, ScreenshotIsTheFrameInWholeBlocks)
     ASSERT_TRUE(start_x("1280x1024"));
     const std::string window = start_in_window({"--scale", std::to_string(scale)});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
 
     const Image expected = scaled(frame, scale);
     Image shot = screenshot_when(window, "scaled",
@@ -513,7 +521,6 @@ TEST_P(DefaultScale, IsTheLargestThatFitsNinetyPercentOfTheScreen)
     ASSERT_TRUE(start_x(GetParam().screen));
     const std::string window = start_in_window({});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
     WindowFacts seen = facts(window);
     EXPECT_EQ(seen.width, frame_width * GetParam().scale);
     EXPECT_EQ(seen.height, frame_height * GetParam().scale);
@@ -590,8 +597,42 @@ INSTANTIATE_TEST_SUITE_P(WaysAndStages, Leaving,
                                     "On" + stage_names[static_cast<int>(info.param.stage)];
                          });
 
-// F11 takes the window to fullscreen, the same frame at the largest scale
-// that fits, centred on black; F11 again brings the window back as it was.
+// A window manager for the test's X server, for the test's life: a desktop's
+// fullscreen is the window manager's to grant (SDL 2, under sdl12-compat,
+// asks it for one).
+class WindowManager {
+  public:
+    WindowManager(const std::string &display, const fs::path &log)
+    {
+        manager = fork();
+        if (manager == 0) {
+            int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(messages, STDOUT_FILENO);
+            dup2(messages, STDERR_FILENO);
+            setenv("DISPLAY", display.c_str(), 1);
+            execlp("openbox", "openbox", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        running = wait_until([&] { return window_manager_running(display); }, display_bound);
+    }
+    ~WindowManager()
+    {
+        kill(manager, SIGKILL);
+        waitpid(manager, nullptr, 0);
+    }
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    bool running = false;
+
+  private:
+    pid_t manager = -1;
+};
+
+// F11 takes the program to fullscreen: the whole screen shows the same frame
+// at the largest scale that fits, centred on black. F11 again brings the
+// window back as it was. SDL may make a new window for each mode, so the
+// windows are looked up anew.
 TEST_F(WindowTest, F11TogglesFullscreenKeepingTheFrame)
 {
     const Image frame = reference_title();
@@ -599,48 +640,38 @@ TEST_F(WindowTest, F11TogglesFullscreenKeepingTheFrame)
     const int screen_width = 1280, screen_height = 1024;
     const int fullscreen_scale = 4; // 1280x960, 32 rows of black above and below
     ASSERT_TRUE(start_x("1280x1024"));
+    WindowManager manager(server->display.name, folder.scratch.path / "openbox.log");
+    ASSERT_TRUE(manager.running) << read_file(folder.scratch.path / "openbox.log");
     const std::string window = start_in_window({"--scale", "2"});
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
     const Image windowed = scaled(frame, 2);
     ASSERT_EQ(screenshot_when(window, "before",
                               [&](const Image &shot) { return shot.rgb == windowed.rgb; })
                   .rgb,
               windowed.rgb);
 
-    auto covers_screen = [&] {
-        for (const std::string &shown : windows_of(program)) {
-            WindowFacts seen = facts(shown);
-            if (seen.viewable && seen.x == 0 && seen.y == 0 && seen.width == screen_width &&
-                seen.height == screen_height)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(press_key_until(window, "F11", covers_screen, screen_bound))
-        << "no window of the program covers the screen after F11";
+    Image fullscreen(screen_width, screen_height, {0, 0, 0});
     const Image big = scaled(frame, fullscreen_scale);
     const int left = (screen_width - big.width) / 2, top = (screen_height - big.height) / 2;
-    Image screen = screenshot_when("root", "fullscreen", [&](const Image &shot) {
-        return cropped(shot, left, top, big.width, big.height).rgb == big.rgb;
-    });
-    ASSERT_EQ(screen.width, screen_width);
-    EXPECT_EQ(cropped(screen, left, top, big.width, big.height).rgb, big.rgb)
-        << "the frame at scale " << fullscreen_scale << " is not centred on the screen";
-    const Rgb black = {0, 0, 0};
-    EXPECT_EQ(count_colour(screen, {0, 0, screen_width, top}, black), screen_width * top);
-    EXPECT_EQ(count_colour(screen, {0, top + big.height, screen_width, screen_height}, black),
-              screen_width * (screen_height - top - big.height));
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x)
+            fullscreen.set(left + x, top + y, big.get(x, y));
+    Image screen;
+    auto screen_is_fullscreen = [&] {
+        screen = screenshot("root", "fullscreen");
+        return screen.rgb == fullscreen.rgb;
+    };
+    EXPECT_TRUE(press_key_until(window, "F11", screen_is_fullscreen, screen_bound))
+        << "after F11 the screen is not the frame at scale " << fullscreen_scale
+        << " centred on black";
 
     auto windowed_again = [&] {
-        WindowFacts seen = facts(window);
-        return seen.viewable && seen.width == frame_width * 2 && !covers_screen();
+        std::string shown = shown_window(frame_width * 2, frame_height * 2);
+        return !shown.empty() && screenshot(shown, "after").rgb == windowed.rgb;
     };
-    ASSERT_TRUE(press_key_until(window, "F11", windowed_again, screen_bound))
-        << "F11 did not bring the window back";
-    Image after = screenshot_when(window, "after",
-                                  [&](const Image &shot) { return shot.rgb == windowed.rgb; });
-    EXPECT_EQ(after.rgb, windowed.rgb) << "the window does not show the frame it showed";
+    EXPECT_TRUE(press_key_until("", "F11", windowed_again, screen_bound))
+        << "F11 again did not bring the window back with the frame it showed";
+    EXPECT_NE(screenshot("root", "after-root").rgb, fullscreen.rgb);
     EXPECT_TRUE(program_running(program));
 }
 

@@ -60,6 +60,17 @@ int ignore_errors(Display *, XErrorEvent *)
 
 } // namespace
 
+bool window_manager_running(const std::string &display)
+{
+    Display *connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    bool running =
+        !property(connection, DefaultRootWindow(connection), "_NET_SUPPORTING_WM_CHECK").empty();
+    XCloseDisplay(connection);
+    return running;
+}
+
 WindowFacts window_facts(const std::string &display, unsigned long window)
 {
     WindowFacts facts;

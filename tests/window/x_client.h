@@ -12,6 +12,10 @@ bool display_accepts_clients(const std::string &display);
 // close button sends; false when the display cannot be opened.
 bool request_window_close(const std::string &display, unsigned long window);
 
+// True when a window manager runs on the display (it has announced itself on
+// the root window, as EWMH asks).
+bool window_manager_running(const std::string &display);
+
 // What a window manager or a task bar sees of a window.
 struct WindowFacts {
     bool found = false;    // the display opened and the window exists
