@@ -66,17 +66,24 @@ int platform_poll_event(SDL_Event *event)
 }
 
 static int presented_frames = 0;
+static double next_frame_due = 0; // when the next frame is due, in the page's milliseconds
 
 // The frame is already on the page's canvas; the browser paints it while the
-// program sleeps out the frame's hold. Between frames the events stay in the
-// queue for the next button wait; only the leave key is looked at.
+// program sleeps out the frame's hold. The holds are counted from one due time
+// to the next, so that the browser's late wake-ups do not add up; a frame more
+// than a hold late starts the count anew. Between frames the events stay in the queue for the
+// next button wait; only the leave key is looked at.
 void platform_present_frame(SDL_Surface *screen)
 {
-    double presented = emscripten_get_now();
     SDL_Flip(screen);
     orbitrak_web_frame_presented(++presented_frames);
-    double remaining = presented + frame_hold_milliseconds - emscripten_get_now();
-    emscripten_sleep(remaining > 0 ? static_cast<unsigned int>(remaining) : 0);
+    double now = emscripten_get_now();
+    if (now - next_frame_due > frame_hold_milliseconds) {
+        next_frame_due = now;
+    }
+    next_frame_due += frame_hold_milliseconds;
+    double hold = next_frame_due - now;
+    emscripten_sleep(hold > 0 ? static_cast<unsigned int>(hold) : 0);
     SDL_PumpEvents();
     if (key_state()[leave_key]) {
         leave_on_request();

@@ -7,13 +7,13 @@
 
 #include <SDL.h>
 
-// Each frame is held for one refresh of a common 60 Hz display, counted from
-// its present, as on the desktop.
+// Each frame is held for one refresh of a common 60 Hz display, as on the
+// desktop.
 const double frame_hold_milliseconds = 1000.0 / 60;
 
 // A screen that waits for a key gives the browser this long whenever the
 // queue is empty.
-const unsigned int idle_poll_milliseconds = 5;
+const unsigned int idle_poll_milliseconds = 10;
 
 // The desktop's key to leave. (F11 is the page's: only a handler of the key
 // event itself may ask the browser for fullscreen.)
