@@ -49,11 +49,6 @@ export function pixel(frame, x, y) {
   return [frame[i], frame[i + 1], frame[i + 2]];
 }
 
-// Magenta, the satellite picture's key colour, or near it.
-export function isMagenta([r, g, b]) {
-  return r > 200 && g < 60 && b > 200;
-}
-
 // The program's text is white blended over a blue background (0, 0, B): at
 // coverage a, red = green = 255a and blue = B + (255 - B)a. Different
 // blenders round differently by a step or two.

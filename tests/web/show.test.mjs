@@ -3,6 +3,11 @@
 // compared with the native program's frames of the same numbers; then the
 // ends of the show, by its last button and by Escape.
 //
+// The tolerance (compareWithNative in frames.mjs): the browser draws the text
+// itself, so frames may differ at the glyphs' edges, within a pixel of the
+// native text and only in white over the blue, and nowhere else; and the
+// text must be there, within a pixel of where the native program puts it.
+//
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
 // ORBITRAK_NATIVE_FRAMES, the native gp2x-platform build's frames of one
 // show (frame-NNN.bmp); CHROMIUM, the browser (default /usr/bin/chromium).
@@ -13,7 +18,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import {compareWithNative, fromRgba, isMagenta, onTextRamp, pixel, readBmp, width} from './frames.mjs';
+import {compareWithNative, fromRgba, onTextRamp, pixel, readBmp, width} from './frames.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const nativeDir = process.env.ORBITRAK_NATIVE_FRAMES;
@@ -175,12 +180,23 @@ test('the title: blue, white text in the title\'s box, as the native frame', asy
   assert.equal(await framesPresented(), 1);
 });
 
-test('the page shows the picture at a whole scale, without smoothing', async () => {
-  const canvas = await page.$('#screen');
-  const box = await canvas.boundingBox();
-  assert.equal(box.width, 640);
-  assert.equal(box.height, 480);
+test('the page shows the picture at a whole scale, without smoothing; F11 for fullscreen', async () => {
+  const shown = () => page.$eval('#screen', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return {width: box.width, height: box.height, fullscreen: document.fullscreenElement?.id ?? null,
+            fits: Math.floor(Math.min(innerWidth / 320, innerHeight / 240))};
+  });
+  // 1000x800: 90 % of the width and the height less the lines take twice the size.
+  assert.deepEqual(await shown(), {width: 640, height: 480, fullscreen: null, fits: 3});
   assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
+  await page.keyboard.press('F11', {delay: keyHoldMs});
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: waitMs});
+  const full = await shown();
+  assert.deepEqual(full, {width: 320 * full.fits, height: 240 * full.fits, fullscreen: 'stage', fits: full.fits});
+  await page.keyboard.press('F11', {delay: keyHoldMs});
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: waitMs});
+  assert.deepEqual(await shown(), {width: 640, height: 480, fullscreen: null, fits: 3});
+  assert.equal(await framesPresented(), 1, 'F11 is not one of the device\'s buttons');
 });
 
 test('after Return: the satellite moves right, never with its key colour', async (t) => {
@@ -192,10 +208,7 @@ test('after Return: the satellite moves right, never with its key colour', async
   for (let i = 1; i < lefts.length; i++) assert.ok(lefts[i] > lefts[i - 1], lefts.join(', '));
   assert.equal(await page.evaluate(() => window.orbitrakWatch.magenta), 0,
                'magenta pixels in the presented frames');
-  for (const number of locatingFrames) {
-    assert.ok(!taken[number].some((_, i) => i % 3 === 0 && isMagenta(pixel(taken[number], (i / 3) % width, Math.floor(i / 3 / width)))));
-    assertLikeNative(number, t);
-  }
+  for (const number of locatingFrames) assertLikeNative(number, t);
   const frames = await page.evaluate(() => window.orbitrakWatch.frames);
   const held = frames[foundFrames[1] - 1].time - frames[locatingFrames[0] - 1].time;
   t.diagnostic(`locating and found: ${(held / 1000).toFixed(2)} s for ` +
