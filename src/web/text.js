@@ -10,7 +10,8 @@
 //   was not preloaded or the browser could not use it;
 // - a line is laid out as SDL_ttf lays it out: on a surface from the font's
 //   ascent to its descent, the baseline at the ascent, each glyph at a whole
-//   pixel; the browser draws the glyphs themselves.
+//   pixel; the browser draws the glyphs themselves;
+// - TTF_Quit stays quiet.
 mergeInto(LibraryManager.library, {
   $OrbitrakFonts__postset:
     "Module['preloadPlugins'] = Module['preloadPlugins'] || [];" +
@@ -50,8 +51,9 @@ mergeInto(LibraryManager.library, {
       },
       'handle': function(bytes, name, onload, onerror) {
         var family = 'orbitrak font ' + Object.keys(OrbitrakFonts.registered).length;
-        var fail = function(reason) {
-          OrbitrakFonts.failed[name] = String(reason);
+        var fail = function(error) {
+          OrbitrakFonts.failed[name] = 'not a font the browser can use (' +
+                                       (error.message || String(error)) + ')';
           onload(bytes);
         };
         var metrics;
@@ -83,9 +85,8 @@ mergeInto(LibraryManager.library, {
     var path = PATH_FS.resolve(file);
     var font = OrbitrakFonts.registered[path];
     if (!font) {
-      OrbitrakFonts.setError("Couldn't open " + file +
-                             (OrbitrakFonts.failed[path] ? ': ' + OrbitrakFonts.failed[path] :
-                                                           ': not preloaded with the page'));
+      OrbitrakFonts.setError("Couldn't open " + file + ': ' +
+                             (OrbitrakFonts.failed[path] || 'not preloaded with the page'));
       return 0;
     }
     SDL.fonts.push({name: font.family, size: size, metrics: font.metrics});
@@ -153,6 +154,10 @@ mergeInto(LibraryManager.library, {
     context.restore();
     return surf;
   },
+  // Nothing to release; emscripten's own says so on standard output, where
+  // the page looks for the program's last line.
+  TTF_Quit: function() {},
+
   TTF_RenderText_Solid: 'TTF_RenderText_Blended',
   TTF_RenderText_Shaded: 'TTF_RenderText_Blended'
 });

@@ -264,3 +264,30 @@ test('Play again starts the show anew; Escape in the animation ends it', async (
   await new Promise((resolve) => setTimeout(resolve, 200));
   assert.equal(await framesPresented(), presented, 'frames presented after the end');
 });
+
+// The font inside orbitrak.data made unusable (zeroed, at the place the
+// loader's list in orbitrak.js gives): the program stops with its line about
+// the font, and the page shows that line.
+test('a font the browser cannot use: the page shows the program\'s line about it', async () => {
+  const loader = fs.readFileSync(path.join(webDir, 'orbitrak.js'), 'utf8');
+  const [, start, end] = loader.match(/"filename":"\/arial\.ttf","start":(\d+),"end":(\d+)/);
+  const data = fs.readFileSync(path.join(webDir, 'orbitrak.data'));
+  data.fill(0, Number(start), Number(end));
+  const broken = await browser.newPage();
+  await broken.setRequestInterception(true);
+  broken.on('request', (request) => {
+    if (request.url().endsWith('/orbitrak.data')) {
+      request.respond({status: 200, contentType: 'application/octet-stream', body: data});
+    } else {
+      request.continue();
+    }
+  });
+  await broken.evaluateOnNewDocument(watchFrames, []);
+  await broken.goto(`http://127.0.0.1:${server.address().port}/`);
+  await broken.waitForSelector('#end:not([hidden])', {timeout: waitMs});
+  assert.equal(await broken.$eval('#end-line', (e) => e.textContent),
+               'The show stopped: Cannot open the font arial.ttf ' +
+               "(Couldn't open arial.ttf: not a font the browser can use (no head or hhea table))");
+  assert.equal(await broken.evaluate(() => window.orbitrakWatch.frames.length), 0);
+  await broken.close();
+});
