@@ -9,6 +9,7 @@ packages="
   build-essential cmake pkg-config clang
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
   libsdl1.2-compat
+  libpng-dev
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick libx11-dev
   fonts-liberation2 fonts-dejavu-core

@@ -1,34 +1,13 @@
 #include "png_writer.h"
 
-#include <zlib.h>
+#include <png.h>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
-
-// Fixed so that output never depends on zlib's default.
-const int compression_level = 9;
-
-void put_u32(std::vector<std::uint8_t> &out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-// Appends length, type, data and the CRC over type + data.
-void put_chunk(std::vector<std::uint8_t> &out, const char type[4],
-               const std::vector<std::uint8_t> &data)
-{
-    put_u32(out, static_cast<std::uint32_t>(data.size()));
-    std::size_t type_at = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, out.data() + type_at, static_cast<uInt>(4 + data.size()));
-    put_u32(out, static_cast<std::uint32_t>(crc));
-}
 
 bool fail(std::string *error, const std::string &message)
 {
@@ -37,12 +16,11 @@ bool fail(std::string *error, const std::string &message)
     return false;
 }
 
-} // namespace
-
-int png_channels(PngColour colour)
+int samples_per_pixel(PngColour colour)
 {
     switch (colour) {
     case PngColour::grey:
+    case PngColour::palette:
         return 1;
     case PngColour::rgb:
         return 3;
@@ -52,68 +30,75 @@ int png_channels(PngColour colour)
     return 0;
 }
 
-bool encode_png(int width, int height, PngColour colour, const std::vector<std::uint8_t> &pixels,
-                std::vector<std::uint8_t> *out, std::string *error)
+// libpng reports an error by calling this, which must not return: it keeps
+// the message and jumps back to the setjmp in write_with_libpng.
+void keep_error_and_jump(png_structp png, png_const_charp message)
 {
-    const int channels = png_channels(colour);
-    if (width <= 0 || height <= 0 || channels == 0)
-        return fail(error, "bad picture size or colour type");
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * channels;
-    if (pixels.size() != row_bytes * height)
-        return fail(error, "pixel data does not match width * height * channels");
-
-    // Each row gets filter type 0 (none): simple, and small enough for icons.
-    std::vector<std::uint8_t> raw;
-    raw.reserve((row_bytes + 1) * height);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        auto row = pixels.begin() + static_cast<std::ptrdiff_t>(row_bytes * y);
-        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(row_bytes));
-    }
-
-    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<std::uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()),
-                  compression_level) != Z_OK)
-        return fail(error, "zlib compression failed");
-    packed.resize(packed_size);
-
-    std::vector<std::uint8_t> header;
-    put_u32(header, static_cast<std::uint32_t>(width));
-    put_u32(header, static_cast<std::uint32_t>(height));
-    header.push_back(8); // bits per channel
-    header.push_back(static_cast<std::uint8_t>(colour));
-    header.push_back(0); // compression: deflate
-    header.push_back(0); // filter method: adaptive
-    header.push_back(0); // no interlace
-
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    out->assign(signature, signature + 8);
-    put_chunk(*out, "IHDR", header);
-    put_chunk(*out, "IDAT", packed);
-    put_chunk(*out, "IEND", {});
-    return true;
+    static_cast<std::string *>(png_get_error_ptr(png))->assign(message);
+    png_longjmp(png, 1);
 }
 
-bool write_png(const std::string &path, int width, int height, PngColour colour,
-               const std::vector<std::uint8_t> &pixels, std::string *error)
+// The libpng calls of write_png. Returns false after an error. It holds no
+// object with a destructor, which the jump back from an error would skip.
+bool write_with_libpng(png_structp png, png_infop info, std::FILE *file, const PngPicture &picture,
+                       const std::vector<png_bytep> &rows, const std::vector<png_color> &palette)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!encode_png(width, height, colour, pixels, &bytes, error))
+    if (setjmp(png_jmpbuf(png)) != 0)
         return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char *>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        return fail(error, "cannot write " + path);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), picture.bit_depth,
+                 static_cast<int>(picture.colour), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!picture.palette_alpha.empty())
+        png_set_tRNS(png, info, picture.palette_alpha.data(),
+                     static_cast<int>(picture.palette_alpha.size()), nullptr);
+    // Pixel art packs smallest unfiltered at zlib's best level: 476 bytes for
+    // the satellite, where libpng's adaptive filters and level 6 make 734.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    png_write_end(png, nullptr);
     return true;
 }
 
-bool write_png_rgb(const std::string &path, int width, int height,
-                   const std::vector<std::uint8_t> &rgb, std::string *error)
+} // namespace
+
+bool write_png(const std::string &path, const PngPicture &picture, std::string *error)
 {
-    return write_png(path, width, height, PngColour::rgb, rgb, error);
+    const std::size_t row_bytes = static_cast<std::size_t>(std::max(picture.width, 0)) *
+                                  samples_per_pixel(picture.colour) * picture.bit_depth / 8;
+    if (picture.pixels.size() != row_bytes * static_cast<std::size_t>(std::max(picture.height, 0)))
+        return fail(error, "cannot write " + path + ": the pixels do not fill " +
+                               std::to_string(picture.width) + " x " +
+                               std::to_string(picture.height));
+
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < picture.height; ++y)
+        // libpng copies each row before filtering it; it never writes to it.
+        rows.push_back(const_cast<png_bytep>(picture.pixels.data()) + row_bytes * y);
+    std::vector<png_color> palette;
+    for (Rgb c : picture.palette)
+        palette.push_back(png_color{c.r, c.g, c.b});
+
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return fail(error, "cannot write " + path + ": " + std::strerror(errno));
+    std::string reason = "libpng could not start";
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, keep_error_and_jump, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool written = info && write_with_libpng(png, info, file, picture, rows, palette);
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(file) == 0;
+    if (!written)
+        return fail(error, "cannot write " + path + ": " + reason);
+    if (!closed)
+        return fail(error, "cannot write " + path + ": " + std::strerror(errno));
+    return true;
 }
 
 Image::Image(int w, int h, Rgb fill) : width(w), height(h)
@@ -163,5 +148,9 @@ void Image::fill_rect(int x, int y, int w, int h, Rgb c)
 
 bool Image::save(const std::string &path, std::string *error) const
 {
-    return write_png_rgb(path, width, height, rgb, error);
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels = rgb;
+    return write_png(path, picture, error);
 }

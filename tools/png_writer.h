@@ -1,36 +1,11 @@
-// A tiny PNG writer: 8-bit greyscale, RGB or RGBA, no ancillary chunks, so the
-// same pixels always give the same bytes. Used by the image generator and by
-// tests that need fixture pictures.
+// Writes PNG files through libpng, and an RGB picture in memory to draw them
+// from. Used by the image generator and by tests that need fixture pictures.
 #ifndef ORBITRAK_PNG_WRITER_H
 #define ORBITRAK_PNG_WRITER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// PNG colour types this writer supports; the value is the one in IHDR.
-enum class PngColour : std::uint8_t {
-    grey = 0, // 1 byte per pixel
-    rgb = 2,  // 3 bytes per pixel
-    rgba = 6, // 4 bytes per pixel
-};
-
-// Bytes per pixel for a colour type.
-int png_channels(PngColour colour);
-
-// Encodes pixels (rows top to bottom, no padding) as a complete PNG file.
-// Returns false and sets *error (if given) when the sizes do not match or
-// compression fails.
-bool encode_png(int width, int height, PngColour colour, const std::vector<std::uint8_t> &pixels,
-                std::vector<std::uint8_t> *out, std::string *error = nullptr);
-
-// Encodes and writes to path. Returns false and sets *error on failure.
-bool write_png(const std::string &path, int width, int height, PngColour colour,
-               const std::vector<std::uint8_t> &pixels, std::string *error = nullptr);
-
-// Shorthand for write_png(..., PngColour::rgb, ...).
-bool write_png_rgb(const std::string &path, int width, int height,
-                   const std::vector<std::uint8_t> &rgb, std::string *error = nullptr);
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -44,6 +19,30 @@ inline bool operator!=(Rgb a, Rgb b)
 {
     return !(a == b);
 }
+
+// PNG colour types; the value is the one in IHDR.
+enum class PngColour : std::uint8_t {
+    grey = 0,    // 1 sample per pixel
+    rgb = 2,     // 3 samples per pixel
+    palette = 3, // 1 byte per pixel: an index into the palette
+    rgba = 6,    // 4 samples per pixel
+};
+
+// A picture as a PNG file holds it: rows top to bottom without padding, each
+// sample bit_depth bits (16-bit samples high byte first, as in the file).
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    PngColour colour = PngColour::rgb;
+    int bit_depth = 8; // 8, or 16 for grey, rgb and rgba
+    std::vector<std::uint8_t> pixels;
+    std::vector<Rgb> palette;                // PngColour::palette only
+    std::vector<std::uint8_t> palette_alpha; // tRNS: alpha of the first palette entries
+};
+
+// Writes picture to path. Returns false and sets *error (if given) to one line
+// naming the file and the reason.
+bool write_png(const std::string &path, const PngPicture &picture, std::string *error = nullptr);
 
 // An RGB picture in memory. Drawing outside it is silently clipped.
 struct Image {
@@ -60,6 +59,7 @@ struct Image {
     Rgb get(int x, int y) const; // {0,0,0} outside the picture
     void fill_rect(int x, int y, int w, int h, Rgb c);
 
+    // Writes an 8-bit RGB PNG without transparency.
     bool save(const std::string &path, std::string *error = nullptr) const;
 };
 

@@ -84,12 +84,9 @@ fs::path install_into(const fs::path &prefix, const fs::path &log_folder)
 // The frame numbers in a frame log, in order.
 std::vector<int> logged_frames(const fs::path &log)
 {
-    std::istringstream lines(read_file(log));
     std::vector<int> frames;
-    int frame = 0;
-    long long presented_at = 0;
-    while (lines >> frame >> presented_at)
-        frames.push_back(frame);
+    for (const LoggedFrame &frame : read_frame_log(log))
+        frames.push_back(frame.frame);
     return frames;
 }
 

@@ -91,8 +91,10 @@ TEST(Waiting, WithoutAPressTheTitleScreenStays)
 }
 
 // Each signal in turn, as a user at a terminal or a script would send them.
-TEST(Signals, DuringTheTitleLeaveTheProgramWaitingForAPress)
+TEST(Signals, DuringTheTitleLeaveTheDeviceProgramWaitingForAPress)
 {
+    if (desktop_build())
+        GTEST_SKIP() << "signals end the desktop build (signals_test)";
     RunFolder folder("signals-during-title");
     auto variables = folder.without_menu();
     variables["ORBITRAK_TEST_PRESS_ON_SIGUSR1"] = "1";

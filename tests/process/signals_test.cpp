@@ -1,11 +1,12 @@
-// Bursts of interrupt and termination signals, as a user's shell or a
-// careless script sends them, at every stage of a run: during the title
-// screen's wait, during the show and during the result screen's wait. None of
-// them may end the program or leave it stuck: a press still carries it on and
-// the run ends as it would without them.
+// Interrupt, termination and hang-up signals at every stage of a run: during
+// the title screen's wait, during the show and during the result screen's wait.
+// On the device none of them may end the program or leave it stuck: a press
+// still carries it on. On a desktop each ends the program at once, by that
+// signal, with its console line out.
 #include "process_checks.h"
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
@@ -32,8 +33,11 @@ void send_burst(pid_t pid, std::mt19937 &random)
 
 class SignalBursts : public testing::TestWithParam<int> {};
 
-TEST_P(SignalBursts, NeitherEndNorStopTheRun)
+// Bursts, as a user's shell or a careless script sends them.
+TEST_P(SignalBursts, NeitherEndNorStopTheDeviceRun)
 {
+    if (desktop_build())
+        GTEST_SKIP() << "signals end the desktop build";
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("random seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -79,5 +83,74 @@ TEST_P(SignalBursts, NeitherEndNorStopTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SignalBursts, testing::Range(1, run_count + 1));
+
+enum class Stage { title, show, result };
+const char *const stage_names[] = {"Title", "Show", "Result"};
+
+struct LeavingCase {
+    int signal;
+    Stage stage;
+};
+
+void PrintTo(const LeavingCase &leaving, std::ostream *out)
+{
+    *out << sigabbrev_np(leaving.signal) << stage_names[static_cast<int>(leaving.stage)];
+}
+
+// Enough runs of each case to catch a signal that sometimes lands at a bad
+// moment; the stages are reached in frames presented.
+const int desktop_runs_per_case = 3;
+const size_t mid_show_frame = 150;
+const auto leaving_bound = std::chrono::seconds(5); // far more than it takes
+
+class DesktopSignals : public testing::TestWithParam<LeavingCase> {};
+
+TEST_P(DesktopSignals, EndTheProgramBySignalWithItsLineOut)
+{
+    if (!desktop_build())
+        GTEST_SKIP() << "the device ignores these signals";
+    const LeavingCase leaving = GetParam();
+    for (int run = 1; run <= desktop_runs_per_case; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        RunFolder folder("leaving-" + std::to_string(leaving.signal));
+        auto variables = folder.without_menu();
+        if (leaving.stage != Stage::title)
+            variables["ORBITRAK_TEST_PRESS_AFTER"] = "1"; // into the show, then to the result
+        StartOptions options;
+        options.stdout_to_pipe = true; // block-buffered: only a flush gets the line out
+        ProgramProcess program = start_program(folder.work, variables, options);
+        ProgramGuard guard(program);
+
+        const size_t stage_frame = leaving.stage == Stage::title  ? title_frame
+                                   : leaving.stage == Stage::show ? mid_show_frame
+                                                                  : result_frame;
+        ASSERT_TRUE(wait_for_frames(folder.frame_log, stage_frame, run_bound));
+        kill(program.pid, leaving.signal);
+        ProgramExit ended = wait_for_program(program, leaving_bound);
+
+        ASSERT_FALSE(ended.timed_out) << "still running after " << sigabbrev_np(leaving.signal);
+        ASSERT_TRUE(ended.signalled) << "exited with status " << ended.status;
+        EXPECT_EQ(ended.signal, leaving.signal);
+        EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
+        size_t frames = read_frame_log(folder.frame_log).size();
+        EXPECT_GE(frames, stage_frame);
+        if (leaving.stage != Stage::show)
+            EXPECT_EQ(frames, stage_frame) << "no frame follows a waiting screen";
+        else
+            EXPECT_LT(frames, static_cast<size_t>(result_frame)) << "the show ran on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalsAndStages, DesktopSignals,
+    testing::Values(LeavingCase{SIGINT, Stage::title}, LeavingCase{SIGTERM, Stage::title},
+                    LeavingCase{SIGHUP, Stage::title}, LeavingCase{SIGINT, Stage::show},
+                    LeavingCase{SIGTERM, Stage::show}, LeavingCase{SIGHUP, Stage::show},
+                    LeavingCase{SIGINT, Stage::result}, LeavingCase{SIGTERM, Stage::result},
+                    LeavingCase{SIGHUP, Stage::result}),
+    [](const auto &info) {
+        return std::string(sigabbrev_np(info.param.signal)) +
+               stage_names[static_cast<int>(info.param.stage)];
+    });
 
 } // namespace

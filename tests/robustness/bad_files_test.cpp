@@ -55,7 +55,7 @@ enum class Sight {
 };
 
 // The first found frame, its background, and two pixels of the picture
-// (drawn at found_at): one on the body of make_satellite_like's satellite and
+// (drawn at found_at): one on the body of write_satellite_like_png's satellite and
 // one in the magenta around it.
 const int first_found_frame = 252;
 const Rgb search_background{0, 0, 200};
@@ -97,15 +97,6 @@ std::vector<std::uint8_t> shipped_first_half(const char *name)
     return bytes;
 }
 
-void write_picture(const fs::path &path, int width, int height, PngColour colour)
-{
-    Image picture = make_satellite_like(width, height);
-    std::string error;
-    if (!write_png(path.string(), width, height, colour, satellite_like_pixels(picture, colour),
-                   &error))
-        throw std::runtime_error(error);
-}
-
 struct BadFileCase {
     const char *name;
     const char *file;
@@ -125,27 +116,27 @@ const BadFileCase bad_file_cases[] = {
      Sight::unchecked},
     // The program copies a 64 x 48 region; SDL clips it to the one pixel there is.
     {"PictureOnePixel", picture_name,
-     [](const fs::path &p) { write_picture(p, 1, 1, PngColour::rgb); }, Outcome::show_runs,
-     Sight::nothing},
+     [](const fs::path &p) { write_satellite_like_png(p, 1, 1, PngColour::rgb); },
+     Outcome::show_runs, Sight::nothing},
     {"Picture16BitsPerChannel", picture_name,
-     [](const fs::path &p) { write_png_rgb16(p, make_satellite_like(64, 48)); }, Outcome::show_runs,
-     Sight::body},
+     [](const fs::path &p) { write_satellite_like_png(p, 64, 48, PngColour::rgb, 16); },
+     Outcome::show_runs, Sight::body},
     {"PictureGreyscale", picture_name,
-     [](const fs::path &p) { write_picture(p, 64, 48, PngColour::grey); }, Outcome::show_runs,
-     Sight::body_and_surround},
+     [](const fs::path &p) { write_satellite_like_png(p, 64, 48, PngColour::grey); },
+     Outcome::show_runs, Sight::body_and_surround},
     {"PicturePaletteWithTransparency", picture_name,
-     [](const fs::path &p) { write_png_palette_with_transparency(p, make_satellite_like(64, 48)); },
+     [](const fs::path &p) { write_satellite_like_png(p, 64, 48, PngColour::palette); },
      Outcome::show_runs, Sight::body},
     // Blended by its alpha; the magenta key then plays no part.
     {"PictureRgba", picture_name,
-     [](const fs::path &p) { write_picture(p, 64, 48, PngColour::rgba); }, Outcome::show_runs,
-     Sight::body},
+     [](const fs::path &p) { write_satellite_like_png(p, 64, 48, PngColour::rgba); },
+     Outcome::show_runs, Sight::body},
     // Mostly one grey, so it compresses well, but each of the 350 frames still
     // decodes all 16 million pixels (about 40 ms each here; 8-bit grey keeps
     // the decoded surface at 16 MB, a third of what RGB would take).
     {"PictureHuge", picture_name,
      [](const fs::path &p) {
-         write_picture(p, huge_picture_side, huge_picture_side, PngColour::grey);
+         write_satellite_like_png(p, huge_picture_side, huge_picture_side, PngColour::grey);
      },
      Outcome::show_runs, Sight::body_and_surround},
     {"FontMissing", font_name, {}, Outcome::stops, Sight::unchecked},

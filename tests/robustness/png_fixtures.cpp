@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
-#include <map>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -14,11 +14,6 @@ namespace {
 const Rgb magenta{255, 0, 255};
 const std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const std::size_t chunk_overhead = 12; // length, type and CRC
-
-// IHDR colour types and the one filter type used here.
-const std::uint8_t colour_type_rgb = 2;
-const std::uint8_t colour_type_palette = 3;
-const std::uint8_t filter_none = 0;
 
 void put_u32(std::vector<std::uint8_t> &out, std::uint32_t value)
 {
@@ -48,45 +43,6 @@ void put_chunk(std::vector<std::uint8_t> &out, const char *type,
     put_u32(out, chunk_crc(out.data() + type_at, 4 + data.size()));
 }
 
-struct PngChunk {
-    const char *type;
-    std::vector<std::uint8_t> data;
-};
-
-// A complete PNG from its header fields, the filtered rows (each starting with
-// its filter byte) and any chunks that go between IHDR and IDAT.
-std::vector<std::uint8_t> assemble_png(const Image &picture, std::uint8_t bit_depth,
-                                       std::uint8_t colour_type,
-                                       const std::vector<std::uint8_t> &filtered_rows,
-                                       const std::vector<PngChunk> &before_data)
-{
-    std::vector<std::uint8_t> header;
-    put_u32(header, static_cast<std::uint32_t>(picture.width));
-    put_u32(header, static_cast<std::uint32_t>(picture.height));
-    header.push_back(bit_depth);
-    header.push_back(colour_type);
-    header.push_back(0); // deflate
-    header.push_back(0); // adaptive filtering
-    header.push_back(0); // not interlaced
-
-    uLongf packed_size = compressBound(static_cast<uLong>(filtered_rows.size()));
-    std::vector<std::uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, filtered_rows.data(),
-                  static_cast<uLong>(filtered_rows.size()), Z_BEST_COMPRESSION) != Z_OK)
-        throw std::runtime_error("zlib could not compress the picture");
-    packed.resize(packed_size);
-
-    std::vector<std::uint8_t> png(std::begin(png_signature), std::end(png_signature));
-    put_chunk(png, "IHDR", header);
-    for (const PngChunk &chunk : before_data)
-        put_chunk(png, chunk.type, chunk.data);
-    put_chunk(png, "IDAT", packed);
-    put_chunk(png, "IEND", {});
-    return png;
-}
-
-} // namespace
-
 Image make_satellite_like(int width, int height)
 {
     Image picture(width, height, magenta);
@@ -96,71 +52,56 @@ Image make_satellite_like(int width, int height)
     return picture;
 }
 
-std::vector<std::uint8_t> satellite_like_pixels(const Image &picture, PngColour colour)
+// The index of c in the palette, added at its end if it is new.
+std::uint8_t palette_entry(std::vector<Rgb> &palette, Rgb c)
 {
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            Rgb c = picture.get(x, y);
+    auto found = std::find(palette.begin(), palette.end(), c);
+    if (found == palette.end()) {
+        if (palette.size() == 256)
+            throw std::runtime_error("more than 256 colours for a palette PNG");
+        found = palette.insert(palette.end(), c);
+    }
+    return static_cast<std::uint8_t>(found - palette.begin());
+}
+
+} // namespace
+
+void write_satellite_like_png(const fs::path &path, int width, int height, PngColour colour,
+                              int bit_depth)
+{
+    const Image picture = make_satellite_like(width, height);
+    PngPicture png{width, height, colour, bit_depth, {}, {}, {}};
+    if (colour == PngColour::palette) {
+        png.palette = {magenta}; // entry 0: the only transparent one
+        png.palette_alpha = {0}; // tRNS lists the first entries; the rest stay opaque
+    }
+    // A 16-bit sample is the 8-bit value v widened to v * 257.
+    auto put = [&](std::initializer_list<std::uint8_t> samples) {
+        for (std::uint8_t v : samples)
+            png.pixels.insert(png.pixels.end(), bit_depth == 16 ? 2 : 1, v);
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = picture.get(x, y);
             switch (colour) {
             case PngColour::grey:
-                pixels.push_back(static_cast<std::uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10));
+                put({static_cast<std::uint8_t>((c.r * 3 + c.g * 6 + c.b) / 10)});
                 break;
             case PngColour::rgb:
-                pixels.insert(pixels.end(), {c.r, c.g, c.b});
+                put({c.r, c.g, c.b});
                 break;
             case PngColour::rgba:
-                pixels.insert(pixels.end(),
-                              {c.r, c.g, c.b, c == magenta ? std::uint8_t{0} : std::uint8_t{255}});
+                put({c.r, c.g, c.b, c == magenta ? std::uint8_t{0} : std::uint8_t{255}});
+                break;
+            case PngColour::palette:
+                put({palette_entry(png.palette, c)});
                 break;
             }
         }
     }
-    return pixels;
-}
-
-void write_png_rgb16(const fs::path &path, const Image &picture)
-{
-    std::vector<std::uint8_t> rows;
-    for (int y = 0; y < picture.height; ++y) {
-        rows.push_back(filter_none);
-        for (int x = 0; x < picture.width; ++x) {
-            Rgb c = picture.get(x, y);
-            // Each 8-bit value v widens to the 16-bit v * 257 (big-endian).
-            for (std::uint8_t v : {c.r, c.g, c.b})
-                rows.insert(rows.end(), {v, v});
-        }
-    }
-    write_bytes(path, assemble_png(picture, 16, colour_type_rgb, rows, {}));
-}
-
-void write_png_palette_with_transparency(const fs::path &path, const Image &picture)
-{
-    std::vector<Rgb> palette{magenta}; // entry 0: the only transparent one
-    std::map<std::uint32_t, std::uint8_t> index_of{{0xff00ffu, 0}};
-    std::vector<std::uint8_t> rows;
-    for (int y = 0; y < picture.height; ++y) {
-        rows.push_back(filter_none);
-        for (int x = 0; x < picture.width; ++x) {
-            Rgb c = picture.get(x, y);
-            std::uint32_t key = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-            auto found = index_of.find(key);
-            if (found == index_of.end()) {
-                if (palette.size() == 256)
-                    throw std::runtime_error("more than 256 colours for a palette PNG");
-                found = index_of.emplace(key, static_cast<std::uint8_t>(palette.size())).first;
-                palette.push_back(c);
-            }
-            rows.push_back(found->second);
-        }
-    }
-    std::vector<std::uint8_t> plte;
-    for (Rgb c : palette)
-        plte.insert(plte.end(), {c.r, c.g, c.b});
-    // tRNS lists alpha for the first entries; the rest stay opaque.
-    std::vector<std::uint8_t> trns{0};
-    write_bytes(path, assemble_png(picture, 8, colour_type_palette, rows,
-                                   {{"PLTE", plte}, {"tRNS", trns}}));
+    std::string error;
+    if (!write_png(path.string(), png, &error))
+        throw std::runtime_error(error);
 }
 
 void repair_png_chunk_crcs(std::vector<std::uint8_t> &png)

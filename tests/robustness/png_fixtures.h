@@ -1,6 +1,6 @@
-// Odd but valid PNG files for the robustness tests, beyond what png_writer
-// makes (8-bit grey, RGB and RGBA): 16 bits per channel, and a palette with a
-// transparency chunk. Also the chunk CRC repair the mutation run uses.
+// Valid PNG files of every common kind for the robustness tests (written
+// through png_writer), and the chunk surgery the mutation run does on the
+// shipped picture: CRC repair and replacing the image data.
 #ifndef ORBITRAK_PNG_FIXTURES_H
 #define ORBITRAK_PNG_FIXTURES_H
 
@@ -11,20 +11,13 @@
 #include <string>
 #include <vector>
 
-// An RGB picture of the given size drawn like the shipped satellite: a pure
-// magenta background with a few coloured shapes in its top-left 64 x 48.
-Image make_satellite_like(int width, int height);
-
-// The same picture as 8-bit grey, RGB or RGBA pixels for write_png; the RGBA
-// version makes the magenta background fully transparent.
-std::vector<std::uint8_t> satellite_like_pixels(const Image &picture, PngColour colour);
-
-// Writes picture with 16 bits per channel (colour type 2, bit depth 16).
-void write_png_rgb16(const std::filesystem::path &path, const Image &picture);
-
-// Writes picture with an 8-bit palette (colour type 3) and a tRNS chunk that
-// makes the magenta entry fully transparent. At most 256 colours.
-void write_png_palette_with_transparency(const std::filesystem::path &path, const Image &picture);
+// Writes a PNG file of the given size, colour type and bit depth (8, or 16
+// for grey, RGB and RGBA) drawn like the shipped satellite: a pure magenta
+// background with a few coloured shapes in its top-left 64 x 48. Grey is
+// (3r + 6g + b) / 10 of each colour; RGBA makes the magenta fully transparent,
+// and so does the tRNS chunk of a palette picture (magenta is its entry 0).
+void write_satellite_like_png(const std::filesystem::path &path, int width, int height,
+                              PngColour colour, int bit_depth = 8);
 
 // Recomputes the CRC of every chunk whose length field still fits the file,
 // so that damage inside a chunk reaches the decoder instead of the CRC check.

@@ -59,6 +59,8 @@ ProgramExit program_exit(const ProgramProcess &process, int status, std::string 
     } else {
         result.output = read_file(process.stdout_file);
     }
+    if (!process.stderr_file.empty())
+        result.errors = read_file(process.stderr_file);
     return result;
 }
 
@@ -95,7 +97,7 @@ ScratchFolder::~ScratchFolder()
 
 void copy_data_files(const fs::path &folder)
 {
-    for (const char *name : {"arial.ttf", "satellite.png"})
+    for (const char *name : {"arial.ttf", "satellite.png", "orbitrak.png"})
         fs::copy_file(data_dir() / name, folder / name, fs::copy_options::overwrite_existing);
 }
 
@@ -141,8 +143,17 @@ ProgramProcess start_program(const fs::path &folder,
     } else {
         process.stdout_file = folder / ".stdout";
     }
+    if (options.capture_stderr)
+        process.stderr_file = folder / ".stderr";
     std::string program = program_path().string();
+    std::vector<std::string> arguments = {program};
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     std::string output = process.stdout_file.string();
+    std::string errors = process.stderr_file.string();
     std::string working_folder = folder.string();
     void (*interrupt_action)(int) = options.interrupt_signals_ignored ? SIG_IGN : SIG_DFL;
 
@@ -156,6 +167,11 @@ ProgramProcess start_program(const fs::path &folder,
                       : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(working_folder.c_str()) != 0)
             _exit(127);
+        if (!errors.empty()) {
+            int error_file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (error_file < 0 || dup2(error_file, STDERR_FILENO) < 0)
+                _exit(127);
+        }
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         // The program starts as from a menu: nothing blocked, the two
@@ -165,8 +181,7 @@ ProgramProcess start_program(const fs::path &folder,
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGINT, interrupt_action);
         signal(SIGTERM, interrupt_action);
-        char *argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (options.stdout_to_pipe) {
@@ -249,7 +264,7 @@ std::vector<LoggedFrame> read_frame_log(const fs::path &log)
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         std::istringstream line(text.substr(start, end - start));
         LoggedFrame frame;
-        if (line >> frame.frame >> frame.monotonic)
+        if (line >> frame.frame >> frame.monotonic >> frame.width >> frame.height)
             frames.push_back(frame);
     }
     return frames;
@@ -260,12 +275,13 @@ bool wait_for_frames(const fs::path &log, size_t frames, std::chrono::millisecon
     return wait_until([&] { return read_frame_log(log).size() >= frames; }, bound);
 }
 
-long long main_thread_cpu_ticks(const ProgramProcess &process)
+namespace {
+
+// User and system time from a /proc stat file, in clock ticks; -1 when it
+// cannot be read.
+long long cpu_ticks_in(const fs::path &stat_file)
 {
-    // The main thread's task has the process's id; the SDL threads beside it
-    // keep running even when it is stuck, so the process total would not do.
-    std::string pid = std::to_string(process.pid);
-    std::string stat = read_file(fs::path("/proc") / pid / "task" / pid / "stat");
+    std::string stat = read_file(stat_file);
     size_t name_end = stat.rfind(')');
     if (name_end == std::string::npos)
         return -1;
@@ -280,6 +296,21 @@ long long main_thread_cpu_ticks(const ProgramProcess &process)
             system = std::stoll(field);
     }
     return user + system;
+}
+
+} // namespace
+
+long long main_thread_cpu_ticks(const ProgramProcess &process)
+{
+    // The main thread's task has the process's id; the SDL threads beside it
+    // keep running even when it is stuck, so the process total would not do.
+    std::string pid = std::to_string(process.pid);
+    return cpu_ticks_in(fs::path("/proc") / pid / "task" / pid / "stat");
+}
+
+long long process_cpu_ticks(const ProgramProcess &process)
+{
+    return cpu_ticks_in(fs::path("/proc") / std::to_string(process.pid) / "stat");
 }
 
 bool wait_for_cpu_progress(const ProgramProcess &process, long long ticks,

@@ -26,13 +26,15 @@ struct ScratchFolder {
     std::filesystem::path path;
 };
 
-// Copies the shipped font and picture into folder.
+// Copies the shipped font, picture and icon into folder, as they lie beside
+// the program.
 void copy_data_files(const std::filesystem::path &folder);
 
 struct ProgramProcess {
     pid_t pid = -1;
     std::filesystem::path stdout_file; // the child's standard output, when a file
     int stdout_pipe = -1;              // the read end, when standard output is a pipe
+    std::filesystem::path stderr_file; // the child's standard error, when captured
 };
 
 // How the child is started, beyond its environment.
@@ -41,6 +43,9 @@ struct StartOptions {
     // Started with SIGINT and SIGTERM ignored, as a shell's background job is;
     // otherwise both have their default action.
     bool interrupt_signals_ignored = false;
+    // Standard error into a file the test reads; otherwise the test's own.
+    bool capture_stderr = false;
+    std::vector<std::string> arguments; // after the program's name
 };
 
 // The environment the program gets: the test's own, SDL on its dummy drivers,
@@ -61,6 +66,7 @@ struct ProgramExit {
     int signal = 0;
     bool timed_out = false; // killed by the test after the bound
     std::string output;     // all of standard output
+    std::string errors;     // all of standard error, when captured
 };
 
 // Waits for the program to end, at most `bound`; kills it after that.
@@ -89,6 +95,8 @@ bool wait_until(const std::function<bool()> &condition, std::chrono::millisecond
 struct LoggedFrame {
     int frame = 0;           // 1 for the title screen, counting every presented frame
     long long monotonic = 0; // CLOCK_MONOTONIC in nanoseconds, just before the flip
+    int width = 0;           // of the surface flipped: the window on a desktop
+    int height = 0;
 };
 
 // The complete lines of a frame log written so far.
@@ -101,6 +109,9 @@ bool wait_for_frames(const std::filesystem::path &log, size_t frames,
 // CPU time of the program's main thread (user + system), in clock ticks.
 // Used to tell a thread that still runs from one that is blocked for good.
 long long main_thread_cpu_ticks(const ProgramProcess &process);
+
+// CPU time of the whole process, every thread, in clock ticks.
+long long process_cpu_ticks(const ProgramProcess &process);
 
 // Waits until the main thread has used `ticks` more clock ticks of CPU, at most `bound`.
 bool wait_for_cpu_progress(const ProgramProcess &process, long long ticks,

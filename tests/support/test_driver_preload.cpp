@@ -11,7 +11,8 @@
 //                                    once the program's queue has run empty
 //   ORBITRAK_TEST_FRAME_PAUSE_MS=3   sleep this long before presenting each
 //                                    frame, to lengthen a show that has no hold
-//   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns>" per frame
+//   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns> <width> <height>"
+//                                    per frame
 //   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
 //   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
 //   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
@@ -122,21 +123,24 @@ void push_press()
     SDL_PushEvent(&event);
 }
 
+// The frame is saved before its log line is written, so that a frame in the
+// log is also a frame on disk; the time is taken first, just before the flip.
 void log_frame(SDL_Surface *screen)
 {
-    if (const char *log = std::getenv("ORBITRAK_TEST_FRAME_LOG")) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (FILE *file = std::fopen(log, "a")) {
-            std::fprintf(file, "%d %lld\n", presented_frames,
-                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-            std::fclose(file);
-        }
-    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
     if (const char *dir = std::getenv("ORBITRAK_TEST_SAVE_FRAMES")) {
         char path[4096];
         std::snprintf(path, sizeof path, "%s/frame-%03d.bmp", dir, presented_frames);
         SDL_SaveBMP(screen, path);
+    }
+    if (const char *log = std::getenv("ORBITRAK_TEST_FRAME_LOG")) {
+        if (FILE *file = std::fopen(log, "a")) {
+            std::fprintf(file, "%d %lld %d %d\n", presented_frames,
+                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, screen->w,
+                         screen->h);
+            std::fclose(file);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 // The desktop build as a person uses it: in a real X window (on Xvfb), keys
-// pressed with xdotool, the screen read back with ImageMagick's import.
-// Screenshots of a failed run are kept in the build folder, under
-// tests/window/artifacts.
+// pressed with xdotool, the window closed as a window manager's close button
+// does, the screen read back with ImageMagick's import. Screenshots of a
+// failed run are kept in the build folder, under tests/window/artifacts.
 #include "process_checks.h"
+#include "screen_capture.h"
 #include "x_client.h"
 
+#include <SDL.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int window_width = 320;
-const int window_height = 240;
+const int frame_width = 320; // the program's own frame, shown at a whole scale
+const int frame_height = 240;
 const Rgb screen_blue = {0, 0, 255};
 const Rgb text_white = {255, 255, 255};
 const auto command_bound = std::chrono::seconds(20);
@@ -85,8 +87,10 @@ CommandResult run_command(const std::vector<std::string> &arguments)
 // An Xvfb server on a display number it picks itself, for the test's life.
 class VirtualDisplay {
   public:
-    explicit VirtualDisplay(const fs::path &log)
+    // size: the screen's, as "WIDTHxHEIGHT".
+    VirtualDisplay(const fs::path &log, const std::string &size)
     {
+        std::string screen = size + "x24";
         int ends[2];
         if (pipe(ends) != 0)
             return;
@@ -96,7 +100,7 @@ class VirtualDisplay {
             close(ends[0]);
             int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(messages, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -194,18 +198,75 @@ Region bounds_of(const Image &image, Region within, Rgb colour)
     return found;
 }
 
-class RealWindow : public testing::Test {
+// The picture at a whole scale: every pixel an N x N block.
+Image scaled(const Image &frame, int scale)
+{
+    Image big(frame.width * scale, frame.height * scale);
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x)
+            big.set(x, y, frame.get(x / scale, y / scale));
+    return big;
+}
+
+// The part of an image at (left, top) of the given size.
+Image cropped(const Image &image, int left, int top, int width, int height)
+{
+    Image part(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            part.set(x, y, image.get(left + x, top + y));
+    return part;
+}
+
+// Reads a frame the test driver saved (a BMP of what was flipped).
+Image read_saved_frame(const fs::path &file)
+{
+    Image image;
+    SDL_Surface *surface = SDL_LoadBMP(file.c_str());
+    if (surface == nullptr)
+        return image;
+    Frame frame = capture_frame(surface);
+    SDL_FreeSurface(surface);
+    image = Image(frame.width, frame.height);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            image.set(x, y, frame.at(x, y));
+    return image;
+}
+
+enum class Stage { title, show, result };
+const char *const stage_names[] = {"Title", "Show", "Result"};
+const int mid_show_frame = 150;
+
+// A test with its own X server, of the given screen size.
+class XServer {
+  public:
+    XServer(const fs::path &folder, const std::string &size)
+        : display(folder / ("xvfb-" + size + ".log"), size), log(folder / ("xvfb-" + size + ".log"))
+    {
+    }
+
+    // Empty when the server is up and takes clients; otherwise why not.
+    std::string trouble()
+    {
+        if (display.name.empty())
+            return "Xvfb did not start";
+        if (!wait_until([&] { return display_accepts_clients(display.name); }, start_bound))
+            return "Xvfb on " + display.name + " takes no clients; it said:\n" + read_file(log);
+        setenv("DISPLAY", display.name.c_str(), 1); // for xdotool, import and Xlib
+        return "";
+    }
+
+    VirtualDisplay display;
+    fs::path log;
+};
+
+class WindowTest : public testing::Test {
   protected:
     void SetUp() override
     {
         if (!desktop_build())
             GTEST_SKIP() << "only the desktop build opens a window of its own";
-        display = std::make_unique<VirtualDisplay>(folder.scratch.path / "xvfb.log");
-        ASSERT_FALSE(display->name.empty()) << "Xvfb did not start";
-        ASSERT_TRUE(wait_until([&] { return display_accepts_clients(display->name); }, start_bound))
-            << "Xvfb on " << display->name << " takes no clients; it said:\n"
-            << read_file(folder.scratch.path / "xvfb.log");
-        setenv("DISPLAY", display->name.c_str(), 1); // for xdotool, import and Xlib
     }
 
     void TearDown() override
@@ -222,7 +283,42 @@ class RealWindow : public testing::Test {
         std::cout << "screenshots kept in " << kept << "\n";
     }
 
-    // Screenshot of the window; also kept as NAME.png for a failed run.
+    // Starts an X server of the given size for the test's life; false (with
+    // the failure reported) when it cannot.
+    bool start_x(const std::string &size)
+    {
+        server = std::make_unique<XServer>(folder.scratch.path, size);
+        std::string trouble = server->trouble();
+        EXPECT_EQ(trouble, "");
+        return trouble.empty();
+    }
+
+    // Starts the program on the test's X server with the given options and
+    // waits for its one window; empty when none appears.
+    std::string start_in_window(const std::vector<std::string> &arguments,
+                                std::map<std::string, std::string> extra = {})
+    {
+        auto variables = folder.without_menu(); // logs frames; presses come from the keyboard
+        variables["SDL_VIDEODRIVER"] = "x11";
+        variables["DISPLAY"] = server->display.name;
+        for (const auto &[name, value] : extra)
+            variables[name] = value;
+        StartOptions options;
+        options.arguments = arguments;
+        program = start_program(folder.work, variables, options);
+        guard = std::make_unique<ProgramGuard>(program);
+        std::vector<std::string> windows;
+        if (!wait_until([&] { return !(windows = windows_of(program)).empty(); }, start_bound)) {
+            ADD_FAILURE() << "no window with the program's process id on " << server->display.name
+                          << "; program " << (program_running(program) ? "running" : "ended")
+                          << ", output: " << read_file(program.stdout_file);
+            return "";
+        }
+        EXPECT_EQ(windows.size(), 1u);
+        return windows[0];
+    }
+
+    // Screenshot of a window (or "root"); also kept as NAME.png for a failed run.
     Image screenshot(const std::string &window, const std::string &name)
     {
         fs::path ppm = folder.scratch.path / (name + ".ppm");
@@ -234,16 +330,16 @@ class RealWindow : public testing::Test {
         return image;
     }
 
-    // Screenshots until the window's corner shows `background` (the frame
-    // logged last has reached the screen), at most screen_bound.
-    Image screenshot_when(const std::string &window, const std::string &name, Rgb background)
+    // Screenshots until `shown` holds for one, at most screen_bound: a frame
+    // logged by the program takes a moment to reach the screen.
+    Image screenshot_when(const std::string &window, const std::string &name,
+                          const std::function<bool(const Image &)> &shown)
     {
         Image image;
         wait_until(
             [&] {
                 image = screenshot(window, name);
-                return image.width == window_width && image.height == window_height &&
-                       image.get(window_width - 1, window_height - 1) == background;
+                return image.width > 0 && shown(image);
             },
             screen_bound);
         return image;
@@ -256,90 +352,293 @@ class RealWindow : public testing::Test {
         return run_command(command).status == 0;
     }
 
-    std::vector<std::string> windows_of(const ProgramProcess &program)
+    // A key of the keyboard, held until `seen` holds (the program reads the
+    // keyboard's state, so a press too short for a poll is not seen).
+    bool press_key_until(const std::string &window, const std::string &key,
+                         const std::function<bool()> &seen, std::chrono::milliseconds bound)
+    {
+        xdotool({"windowfocus", window});
+        xdotool({"keydown", key});
+        bool happened = wait_until(seen, bound);
+        xdotool({"keyup", key});
+        return happened;
+    }
+
+    std::vector<std::string> windows_of(const ProgramProcess &of)
     {
         std::istringstream found(
-            run_command({"xdotool", "search", "--pid", std::to_string(program.pid)}).output);
+            run_command({"xdotool", "search", "--pid", std::to_string(of.pid)}).output);
         std::vector<std::string> windows;
         for (std::string window; found >> window;)
             windows.push_back(window);
         return windows;
     }
 
-    std::unique_ptr<VirtualDisplay> display; // started for the desktop build only
+    WindowFacts facts(const std::string &window)
+    {
+        return window_facts(server->display.name, std::stoul(window));
+    }
+
+    // The program's title frame at scale 1, as it presents it headless.
+    Image reference_title()
+    {
+        RunFolder reference("window-reference");
+        fs::path frames = reference.scratch.path / "frames";
+        fs::create_directory(frames);
+        auto variables = reference.without_menu();
+        variables["ORBITRAK_TEST_SAVE_FRAMES"] = frames.string();
+        StartOptions options;
+        options.arguments = {"--scale", "1"};
+        ProgramProcess headless = start_program(reference.work, variables, options);
+        ProgramGuard stop(headless);
+        EXPECT_TRUE(wait_for_frames(reference.frame_log, title_frame, start_bound));
+        return read_saved_frame(frames / "frame-001.bmp");
+    }
+
     RunFolder folder{"window"};
+    std::unique_ptr<XServer> server;
+    ProgramProcess program;
+    std::unique_ptr<ProgramGuard> guard;
 };
 
-TEST_F(RealWindow, ShowsTheTitleAndTheResultAndLeavesOnAKeyOnly)
-{
-    const fs::path quit_log = folder.scratch.path / "quits.log";
-    auto variables = folder.without_menu(); // logs frames; presses come from the keyboard
-    variables["SDL_VIDEODRIVER"] = "x11";
-    variables["DISPLAY"] = display->name;
-    variables["ORBITRAK_TEST_QUIT_LOG"] = quit_log.string();
-    ProgramProcess program = start_program(folder.work, variables);
-    ProgramGuard guard(program);
+const Region title_lines = {0, 0, frame_width, 50};
+const Region below_title = {0, 50, frame_width, frame_height};
 
-    std::vector<std::string> windows;
-    ASSERT_TRUE(wait_until([&] { return !(windows = windows_of(program)).empty(); }, start_bound))
-        << "no window with the program's process id on " << display->name << "; program "
-        << (program_running(program) ? "running" : "ended")
-        << ", output: " << read_file(program.stdout_file);
-    ASSERT_EQ(windows.size(), 1u);
-    const std::string window = windows[0];
+bool corner_is(const Image &image, Rgb colour)
+{
+    return image.get(image.width - 1, image.height - 1) == colour;
+}
+
+// The whole run by keys of the map: the title, Return, the show, the result, z.
+TEST_F(WindowTest, TitledWithIconShowsTheShowAndLeavesOnAKeyOfTheMap)
+{
+    ASSERT_TRUE(start_x("640x480"));
+    const std::string window = start_in_window({});
+    ASSERT_FALSE(window.empty());
     ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
 
-    // The title screen: blue, with white text in its top lines only.
-    Image title = screenshot_when(window, "title", screen_blue);
-    ASSERT_EQ(title.width, window_width);
-    const Region whole = {0, 0, window_width, window_height};
-    const Region title_lines = {0, 0, window_width, 50};
-    const Region below_title = {0, 50, window_width, window_height};
-    EXPECT_GT(count_colour(title, whole, screen_blue), window_width * window_height * 9 / 10);
+    WindowFacts seen = facts(window);
+    EXPECT_EQ(seen.title, "Orbitrak");
+    EXPECT_TRUE(seen.has_icon) << "the window carries no icon";
+
+    // The title screen: blue, with white text in its top lines only. At 640x480
+    // the window is shown at scale 1: 90 % of the screen holds no larger one.
+    Image title = screenshot_when(window, "title", [](const Image &shot) {
+        return shot.width == frame_width && corner_is(shot, screen_blue);
+    });
+    ASSERT_EQ(title.width, frame_width);
+    ASSERT_EQ(title.height, frame_height);
+    const Region whole = {0, 0, frame_width, frame_height};
+    EXPECT_GT(count_colour(title, whole, screen_blue), frame_width * frame_height * 9 / 10);
     EXPECT_GT(count_text_pixels(title, title_lines), 300);
     EXPECT_EQ(count_text_pixels(title, below_title), 0);
 
-    // START, held until the program has seen it: it reads the keyboard's state.
-    ASSERT_TRUE(xdotool({"windowfocus", window}));
-    ASSERT_TRUE(xdotool({"keydown", "Return"}));
-    bool show_started = wait_for_frames(folder.frame_log, first_show_frame, start_bound);
-    xdotool({"keyup", "Return"});
-    ASSERT_TRUE(show_started) << "Return did not start the show";
+    auto show_started = [&] { return read_frame_log(folder.frame_log).size() >= first_show_frame; };
+    ASSERT_TRUE(press_key_until(window, "Return", show_started, start_bound))
+        << "Return did not start the show";
 
     // The result screen: a large white X about the middle, a line below it.
     ASSERT_TRUE(wait_for_frames(folder.frame_log, result_frame, run_bound));
-    Image result = screenshot_when(window, "result", screen_blue);
-    ASSERT_EQ(result.width, window_width);
-    const Region above_result_line = {0, 0, window_width, 175};
-    const Region result_line = {0, 175, window_width, window_height};
+    Image result = screenshot_when(window, "result",
+                                   [](const Image &shot) { return corner_is(shot, screen_blue); });
+    ASSERT_EQ(result.width, frame_width);
+    const Region above_result_line = {0, 0, frame_width, 175};
+    const Region result_line = {0, 175, frame_width, frame_height};
     Region mark = bounds_of(result, above_result_line, text_white);
     EXPECT_GE(mark.right - mark.left, 60) << "the X is not large";
     EXPECT_GE(mark.bottom - mark.top, 60) << "the X is not large";
-    EXPECT_NEAR((mark.left + mark.right) / 2, window_width / 2, 30);
-    EXPECT_NEAR((mark.top + mark.bottom) / 2, window_height / 2, 30);
+    EXPECT_NEAR((mark.left + mark.right) / 2, frame_width / 2, 30);
+    EXPECT_NEAR((mark.top + mark.bottom) / 2, frame_height / 2, 30);
     // Its strokes cross in its middle; its sides are open in the middle.
     EXPECT_EQ(result.get((mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2), text_white);
     EXPECT_EQ(result.get(mark.left + 2, (mark.top + mark.bottom) / 2), screen_blue);
     EXPECT_GT(count_text_pixels(result, result_line), 100);
     EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(result_frame));
 
-    // A close request becomes a quit event, which the program takes and ignores.
-    ASSERT_TRUE(request_window_close(display->name, std::stoul(window)));
-    ASSERT_TRUE(wait_until([&] { return !read_file(quit_log).empty(); }, screen_bound))
-        << "the close request did not reach the program";
-    EXPECT_TRUE(wait_for_cpu_progress(program, cpu_ticks_while_closing, cpu_bound));
-    ASSERT_TRUE(program_running(program));
-    EXPECT_EQ(windows_of(program), std::vector<std::string>{window});
-    Image after_close = screenshot(window, "after-close");
-    EXPECT_EQ(after_close.rgb, result.rgb) << "the result screen did not stay";
-
     // One more key of the map (z is A) ends the run; there is no menu to start.
-    ASSERT_TRUE(xdotool({"keydown", "z"}));
+    xdotool({"keydown", "z"});
     ProgramExit ended = wait_for_program(program, exit_bound);
     xdotool({"keyup", "z"});
     ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
+}
+
+class WindowScale : public WindowTest, public testing::WithParamInterface<int> {};
+
+// What reaches the screen is exactly the program's frame, every pixel an N x N
+// block: compared with the frame it presents at scale 1.
+TEST_P(WindowScale, ScreenshotIsTheFrameInWholeBlocks)
+{
+    const int scale = GetParam();
+    const Image frame = reference_title();
+    ASSERT_EQ(frame.width, frame_width);
+    ASSERT_TRUE(start_x("1280x1024"));
+    const std::string window = start_in_window({"--scale", std::to_string(scale)});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
+
+    const Image expected = scaled(frame, scale);
+    Image shot = screenshot_when(window, "scaled",
+                                 [&](const Image &taken) { return taken.rgb == expected.rgb; });
+    ASSERT_EQ(shot.width, frame_width * scale);
+    ASSERT_EQ(shot.height, frame_height * scale);
+    int differing = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            differing += shot.get(x, y) != expected.get(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the window differ from the frame at scale " << scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScale, testing::Values(2, 3));
+
+struct ScreenCase {
+    const char *screen;
+    int scale; // the default window's
+};
+
+void PrintTo(const ScreenCase &screen, std::ostream *out)
+{
+    *out << screen.screen;
+}
+
+class DefaultScale : public WindowTest, public testing::WithParamInterface<ScreenCase> {};
+
+// Without --scale the window is as large as fits in 90 % of the screen.
+TEST_P(DefaultScale, IsTheLargestThatFitsNinetyPercentOfTheScreen)
+{
+    ASSERT_TRUE(start_x(GetParam().screen));
+    const std::string window = start_in_window({});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
+    WindowFacts seen = facts(window);
+    EXPECT_EQ(seen.width, frame_width * GetParam().scale);
+    EXPECT_EQ(seen.height, frame_height * GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DefaultScale,
+                         testing::Values(ScreenCase{"640x480", 1}, ScreenCase{"1280x1024", 3},
+                                         ScreenCase{"1920x1080", 4}),
+                         [](const auto &info) {
+                             return "Screen" + std::string(info.param.screen);
+                         });
+
+enum class Way { close_button, escape };
+
+struct LeavingCase {
+    Way way;
+    Stage stage;
+};
+
+void PrintTo(const LeavingCase &leaving, std::ostream *out)
+{
+    *out << (leaving.way == Way::close_button ? "close button" : "Escape") << " on the "
+         << stage_names[static_cast<int>(leaving.stage)];
+}
+
+class Leaving : public WindowTest, public testing::WithParamInterface<LeavingCase> {};
+
+// The close button and Escape leave at any point as the end of the show does:
+// the hand-back, here exit status 0 as there is no menu, the console line out.
+TEST_P(Leaving, EndsTheProgramAsTheShowsEndDoes)
+{
+    const LeavingCase leaving = GetParam();
+    ASSERT_TRUE(start_x("640x480"));
+    // Into the show by a press after the title, where the stage asks for it.
+    std::map<std::string, std::string> press;
+    if (leaving.stage != Stage::title)
+        press["ORBITRAK_TEST_PRESS_AFTER"] = "1";
+    const std::string window = start_in_window({}, press);
+    ASSERT_FALSE(window.empty());
+    const int stage_frame = leaving.stage == Stage::title  ? title_frame
+                            : leaving.stage == Stage::show ? mid_show_frame
+                                                           : result_frame;
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, stage_frame, run_bound));
+
+    if (leaving.way == Way::close_button) {
+        ASSERT_TRUE(request_window_close(server->display.name, std::stoul(window)));
+    } else {
+        xdotool({"windowfocus", window});
+        xdotool({"keydown", "Escape"});
+    }
+    ProgramExit ended = wait_for_program(program, exit_bound);
+    xdotool({"keyup", "Escape"});
+
+    ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
+    const size_t presented = read_frame_log(folder.frame_log).size();
+    if (leaving.stage == Stage::show)
+        EXPECT_LT(presented, static_cast<size_t>(result_frame)) << "the show ran on";
+    else
+        EXPECT_EQ(presented, static_cast<size_t>(stage_frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysAndStages, Leaving,
+                         testing::Values(LeavingCase{Way::close_button, Stage::title},
+                                         LeavingCase{Way::close_button, Stage::show},
+                                         LeavingCase{Way::close_button, Stage::result},
+                                         LeavingCase{Way::escape, Stage::title},
+                                         LeavingCase{Way::escape, Stage::show},
+                                         LeavingCase{Way::escape, Stage::result}),
+                         [](const auto &info) {
+                             return std::string(info.param.way == Way::close_button ? "CloseButton"
+                                                                                    : "Escape") +
+                                    "On" + stage_names[static_cast<int>(info.param.stage)];
+                         });
+
+// F11 takes the window to fullscreen, the same frame at the largest scale
+// that fits, centred on black; F11 again brings the window back as it was.
+TEST_F(WindowTest, F11TogglesFullscreenKeepingTheFrame)
+{
+    const Image frame = reference_title();
+    ASSERT_EQ(frame.width, frame_width);
+    const int screen_width = 1280, screen_height = 1024;
+    const int fullscreen_scale = 4; // 1280x960, 32 rows of black above and below
+    ASSERT_TRUE(start_x("1280x1024"));
+    const std::string window = start_in_window({"--scale", "2"});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
+    const Image windowed = scaled(frame, 2);
+    ASSERT_EQ(screenshot_when(window, "before",
+                              [&](const Image &shot) { return shot.rgb == windowed.rgb; })
+                  .rgb,
+              windowed.rgb);
+
+    auto covers_screen = [&] {
+        for (const std::string &shown : windows_of(program)) {
+            WindowFacts seen = facts(shown);
+            if (seen.viewable && seen.x == 0 && seen.y == 0 && seen.width == screen_width &&
+                seen.height == screen_height)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(press_key_until(window, "F11", covers_screen, screen_bound))
+        << "no window of the program covers the screen after F11";
+    const Image big = scaled(frame, fullscreen_scale);
+    const int left = (screen_width - big.width) / 2, top = (screen_height - big.height) / 2;
+    Image screen = screenshot_when("root", "fullscreen", [&](const Image &shot) {
+        return cropped(shot, left, top, big.width, big.height).rgb == big.rgb;
+    });
+    ASSERT_EQ(screen.width, screen_width);
+    EXPECT_EQ(cropped(screen, left, top, big.width, big.height).rgb, big.rgb)
+        << "the frame at scale " << fullscreen_scale << " is not centred on the screen";
+    const Rgb black = {0, 0, 0};
+    EXPECT_EQ(count_colour(screen, {0, 0, screen_width, top}, black), screen_width * top);
+    EXPECT_EQ(count_colour(screen, {0, top + big.height, screen_width, screen_height}, black),
+              screen_width * (screen_height - top - big.height));
+
+    auto windowed_again = [&] {
+        WindowFacts seen = facts(window);
+        return seen.viewable && seen.width == frame_width * 2 && !covers_screen();
+    };
+    ASSERT_TRUE(press_key_until(window, "F11", windowed_again, screen_bound))
+        << "F11 did not bring the window back";
+    Image after = screenshot_when(window, "after",
+                                  [&](const Image &shot) { return shot.rgb == windowed.rgb; });
+    EXPECT_EQ(after.rgb, windowed.rgb) << "the window does not show the frame it showed";
+    EXPECT_TRUE(program_running(program));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "x_client.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 bool display_accepts_clients(const std::string &display)
 {
@@ -27,4 +29,64 @@ bool request_window_close(const std::string &display, unsigned long window)
     XSync(connection, False);
     XCloseDisplay(connection);
     return true;
+}
+
+namespace {
+
+// The bytes of a window's property, or an empty string.
+std::string property(Display *connection, Window window, const char *name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char *data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, name, False), 0, 1 << 20,
+                           False, AnyPropertyType, &type, &format, &items, &left,
+                           &data) == Success &&
+        data != nullptr) {
+        value.assign(reinterpret_cast<char *>(data),
+                     items * (format == 32 ? sizeof(long) : format / 8));
+        XFree(data);
+    }
+    return value;
+}
+
+// Errors about a window that has gone are expected, not fatal.
+int ignore_errors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+} // namespace
+
+WindowFacts window_facts(const std::string &display, unsigned long window)
+{
+    WindowFacts facts;
+    Display *connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return facts;
+    XErrorHandler previous = XSetErrorHandler(ignore_errors);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection, window, &attributes) != 0) {
+        facts.found = true;
+        facts.viewable = attributes.map_state == IsViewable;
+        facts.width = attributes.width;
+        facts.height = attributes.height;
+        Window child = None;
+        XTranslateCoordinates(connection, window, attributes.root, 0, 0, &facts.x, &facts.y,
+                              &child);
+        facts.title = property(connection, window, "WM_NAME");
+        if (facts.title.empty())
+            facts.title = property(connection, window, "_NET_WM_NAME");
+        XWMHints *hints = XGetWMHints(connection, window);
+        facts.has_icon = (hints != nullptr && (hints->flags & IconPixmapHint) != 0) ||
+                         !property(connection, window, "_NET_WM_ICON").empty();
+        if (hints != nullptr)
+            XFree(hints);
+    }
+    XSync(connection, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(connection);
+    return facts;
 }

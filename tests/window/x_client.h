@@ -12,4 +12,16 @@ bool display_accepts_clients(const std::string &display);
 // close button sends; false when the display cannot be opened.
 bool request_window_close(const std::string &display, unsigned long window);
 
+// What a window manager or a task bar sees of a window.
+struct WindowFacts {
+    bool found = false;    // the display opened and the window exists
+    std::string title;     // WM_NAME, or _NET_WM_NAME where only that is set
+    bool has_icon = false; // an icon pixmap in WM_HINTS, or _NET_WM_ICON
+    bool viewable = false;
+    int x = 0, y = 0; // on the screen
+    int width = 0, height = 0;
+};
+
+WindowFacts window_facts(const std::string &display, unsigned long window);
+
 #endif
