@@ -14,10 +14,8 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {address, serve, startChromium} from './browser.mjs';
 import {compareWithNative, fromRgba, onTextRamp, pixel, readBmp, width} from './frames.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
@@ -34,32 +32,6 @@ const keptFrames = [titleFrame, ...locatingFrames, ...foundFrames, resultFrame];
 // A press as a person makes it: the key is held for a moment.
 const keyHoldMs = 100;
 const waitMs = 30000;
-
-const contentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.LICENSE': 'text/plain; charset=utf-8',
-};
-
-// The built folder, served as any static web server would, on a free port.
-function serve(root) {
-  const server = http.createServer((request, response) => {
-    let file = path.join(root, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
-    if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
-    fs.readFile(file, (error, body) => {
-      if (error || !file.startsWith(root)) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream'});
-      response.end(body);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // Runs in the page before its own scripts: on each frame the program presents
 // (the canvas's "orbitrak-frame" event, while the frame is on the canvas),
@@ -85,9 +57,9 @@ function watchFrames(kept) {
 }
 
 let server;
+let chromium;
 let browser;
 let page;
-let profile;
 const native = {};
 const taken = {};
 
@@ -137,26 +109,19 @@ before(async () => {
   for (const number of keptFrames) {
     native[number] = readBmp(path.join(nativeDir, `frame-${String(number).padStart(3, '0')}.bmp`));
   }
-  server = await serve(path.resolve(webDir));
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orbitrak-chromium-'));
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           `--user-data-dir=${profile}`],
-  });
+  server = await serve(webDir);
+  chromium = await startChromium();
+  browser = chromium.browser;
   page = await browser.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800});
   await page.evaluateOnNewDocument(watchFrames, keptFrames);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(address(server));
 });
 
 after(async () => {
-  await browser?.close();
+  await chromium?.close();
   server?.close();
-  if (profile) fs.rmSync(profile, {recursive: true, force: true});
 });
 
 test('the title: blue, white text in the title\'s box, as the native frame', async (t) => {
@@ -283,7 +248,7 @@ test('a font the browser cannot use: the page shows the program\'s line about it
     }
   });
   await broken.evaluateOnNewDocument(watchFrames, []);
-  await broken.goto(`http://127.0.0.1:${server.address().port}/`);
+  await broken.goto(address(server));
   await broken.waitForSelector('#end:not([hidden])', {timeout: waitMs});
   assert.equal(await broken.$eval('#end-line', (e) => e.textContent),
                'The show stopped: Cannot open the font arial.ttf ' +
