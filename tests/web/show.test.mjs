@@ -140,7 +140,8 @@ test('the title: blue, white text in the title\'s box, as the native frame', asy
   }
   assert.ok(white > 100, `${white} white pixels in the title's box`);
   assertLikeNative(titleFrame, t);
-  // Still waiting for a button: nothing more is presented.
+  // Still waiting for a button: left Shift is none (right Shift is SELECT).
+  await page.keyboard.press('ShiftLeft', {delay: keyHoldMs});
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(await framesPresented(), 1);
 });
@@ -204,7 +205,7 @@ test('the result: the large X, as the native frame', async (t) => {
 });
 
 test('a button on the result ends the show; the page says so under the last frame', async () => {
-  await page.keyboard.press('Enter', {delay: keyHoldMs});
+  await page.keyboard.press('ShiftRight', {delay: keyHoldMs}); // SELECT
   await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
   assert.match(await page.$eval('#end-line', (e) => e.textContent), /The show has ended\./);
   assert.equal(await framesPresented(), resultFrame);
