@@ -2,7 +2,8 @@
 # Builds the web page with Debian's emscripten and writes it to OUTDIR: the
 # page (index.html), the program (orbitrak.js, orbitrak.wasm), the files it
 # reads (orbitrak.data) and the font's licence; a folder that any static web
-# server serves. Installs emscripten with apt-get where it is missing.
+# server serves. Installs emscripten, cmake and make with apt-get where they
+# are missing.
 #
 # Usage: tools/make-web.sh OUTDIR [BUILD_DIR]
 #   BUILD_DIR  where emscripten builds; build-web by default
@@ -16,13 +17,18 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 output_dir=$1
 build_dir=${2:-$source_dir/build-web}
 
-if ! command -v emcmake > /dev/null 2>&1; then
+# What the build runs, by the command that tells whether it is there.
+missing=""
+for tool in emcmake:emscripten cmake:cmake make:make; do
+    command -v "${tool%%:*}" > /dev/null 2>&1 || missing="$missing ${tool#*:}"
+done
+if [ -n "$missing" ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: emscripten"
+    echo "Installing:$missing"
     $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-        --no-install-recommends emscripten
+        --no-install-recommends $missing
 fi
 
 emcmake cmake -S "$source_dir" -B "$build_dir" -DORBITRAK_PLATFORM=web \

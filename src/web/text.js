@@ -71,15 +71,19 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // What SDL_GetError (TTF_GetError) gives next.
     setError: function(message) {
+      var bytes = new TextEncoder().encode(message + '\0');
+      var text = _malloc(bytes.length);
+      HEAPU8.set(bytes, text);
       if (SDL.errorMessage) {
         _free(SDL.errorMessage);
       }
-      SDL.errorMessage = allocateUTF8(message);
+      SDL.errorMessage = text;
     }
   },
 
-  TTF_OpenFont__deps: ['$SDL', '$OrbitrakFonts', '$PATH_FS', 'free'],
+  TTF_OpenFont__deps: ['$SDL', '$OrbitrakFonts', '$PATH_FS', 'malloc', 'free'],
   TTF_OpenFont: function(filename, size) {
     var file = UTF8ToString(filename);
     var path = PATH_FS.resolve(file);
