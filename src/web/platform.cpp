@@ -71,8 +71,8 @@ static double next_frame_due = 0; // when the next frame is due, in the page's m
 // The frame is already on the page's canvas; the browser paints it while the
 // program sleeps out the frame's hold. The holds are counted from one due time
 // to the next, so that the browser's late wake-ups do not add up; a frame more
-// than a hold late starts the count anew. Between frames the events stay in the queue for the
-// next button wait; only the leave key is looked at.
+// than a hold late starts the count anew. Between frames the events stay in
+// the queue for the next button wait; only the leave key is looked at.
 void platform_present_frame(SDL_Surface *screen)
 {
     SDL_Flip(screen);
