@@ -13,9 +13,11 @@
 //   pixel; the browser draws the glyphs themselves;
 // - TTF_Quit stays quiet.
 mergeInto(LibraryManager.library, {
+  // Newer emscriptens keep the plugins in a variable of their own, which
+  // takes Module.preloadPlugins if it is set first; older ones use that.
   $OrbitrakFonts__postset:
-    "Module['preloadPlugins'] = Module['preloadPlugins'] || [];" +
-    "Module['preloadPlugins'].push(OrbitrakFonts.plugin);",
+    "(typeof preloadPlugins != 'undefined' ? preloadPlugins :" +
+    " Module['preloadPlugins'] = Module['preloadPlugins'] || []).push(OrbitrakFonts.plugin);",
   $OrbitrakFonts: {
     registered: {}, // by the file's full path: CSS family and vertical metrics
     failed: {}, // by the file's full path: why the browser could not use it
@@ -72,6 +74,15 @@ mergeInto(LibraryManager.library, {
     },
 
     // What SDL_GetError (TTF_GetError) gives next.
+    // A C string as a JavaScript one.
+    string: function(pointer) {
+      var end = pointer;
+      while (HEAPU8[end]) {
+        end++;
+      }
+      return new TextDecoder().decode(HEAPU8.subarray(pointer, end));
+    },
+
     setError: function(message) {
       var bytes = new TextEncoder().encode(message + '\0');
       var text = _malloc(bytes.length);
@@ -85,7 +96,7 @@ mergeInto(LibraryManager.library, {
 
   TTF_OpenFont__deps: ['$SDL', '$OrbitrakFonts', '$PATH_FS', 'malloc', 'free'],
   TTF_OpenFont: function(filename, size) {
-    var file = UTF8ToString(filename);
+    var file = OrbitrakFonts.string(filename);
     var path = PATH_FS.resolve(file);
     var font = OrbitrakFonts.registered[path];
     if (!font) {
@@ -118,12 +129,12 @@ mergeInto(LibraryManager.library, {
   // whole pixel, plus the pair's kerning. The browser's own layout keeps
   // fractions of a pixel and drifts from it by a pixel or two along a line;
   // so each glyph is drawn on its own, where SDL_ttf would put it.
-  TTF_RenderText_Blended__deps: ['$SDL', '$SDL_ttfContext', '$orbitrakPixels', '$orbitrakKerning'],
+  TTF_RenderText_Blended__deps: ['$SDL', '$OrbitrakFonts', '$orbitrakPixels', '$orbitrakKerning'],
   TTF_RenderText_Blended: function(font, text, color) {
     var fontData = SDL.fonts[font];
-    var line = UTF8ToString(text) || ' '; // an empty line still gives a surface
+    var line = OrbitrakFonts.string(text) || ' '; // an empty line still gives a surface
     var fontString = SDL.makeFontString(fontData.size, fontData.name);
-    var measuring = SDL_ttfContext();
+    var measuring = SDL.ttfContext; // TTF_Init's
     measuring.font = fontString;
     var advance = function(glyphs) {
       return measuring.measureText(glyphs).width;

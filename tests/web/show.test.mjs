@@ -232,11 +232,12 @@ test('Play again starts the show anew; Escape in the animation ends it', async (
 });
 
 // The font inside orbitrak.data made unusable (zeroed, at the place the
-// loader's list in orbitrak.js gives): the program stops with its line about
+// loader's list in orbitrak.js gives, written as JSON or, by newer
+// emscriptens, as a script's object): the program stops with its line about
 // the font, and the page shows that line.
 test('a font the browser cannot use: the page shows the program\'s line about it', async () => {
   const loader = fs.readFileSync(path.join(webDir, 'orbitrak.js'), 'utf8');
-  const [, start, end] = loader.match(/"filename":"\/arial\.ttf","start":(\d+),"end":(\d+)/);
+  const [, start, end] = loader.match(/"?filename"?:"\/arial\.ttf","?start"?:(\d+),"?end"?:(\d+)/);
   const data = fs.readFileSync(path.join(webDir, 'orbitrak.data'));
   data.fill(0, Number(start), Number(end));
   const broken = await browser.newPage();
