@@ -18,17 +18,20 @@ grep -v "warnings generated" "$build/clang-tidy.log" || true
 [ "$status" -eq 0 ]
 
 # The web platform builds with emscripten only: its sources are checked with
-# emscripten's compile flags (less the code generator's -mllvm options) in a
-# tree configured by emcmake. The portable headers they include are checked
-# above, on the host.
+# the compile commands of a tree configured by emcmake, less emcc's own -s
+# settings, plus the flags emcc gives clang (less the code generator's -mllvm
+# options). The portable headers they include are checked above, on the host.
 echo "clang-tidy on src/web/"
 emcmake cmake -S . -B "$build-web" -DORBITRAK_PLATFORM=web -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   > /dev/null
+mkdir -p "$build-web/clang"
+sed 's/ -s[A-Z_]*=[^ "]*//g' "$build-web/compile_commands.json" \
+  > "$build-web/clang/compile_commands.json"
 web_flags=""
 for flag in $(em++ --cflags | sed 's/-mllvm [^ ]*//g'); do
   web_flags="$web_flags --extra-arg-before=$flag"
 done
-clang-tidy -p "$build-web" $web_flags --header-filter='.*/src/web/.*' --quiet src/web/*.cpp \
+clang-tidy -p "$build-web/clang" $web_flags --header-filter='.*/src/web/.*' --quiet src/web/*.cpp \
   > "$build-web/clang-tidy.log" 2>&1 || status=$?
 grep -v "warnings generated" "$build-web/clang-tidy.log" || true
 [ "$status" -eq 0 ]
