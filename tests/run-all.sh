@@ -38,6 +38,11 @@ for implementation in $implementations; do
 done
 unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
 
+# The web page, built with emscripten (warnings as errors), in headless
+# Chromium, its frames compared with the native frames of build-gp2x.
+emcmake cmake -S . -B build-web -DORBITRAK_PLATFORM=web -DORBITRAK_WERROR=ON > /dev/null
+tests/web/run.sh build-web build-gp2x
+
 # The program's sources built with other flags and compilers: no warning.
 tests/warnings.sh build-warnings
 

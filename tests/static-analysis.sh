@@ -12,8 +12,28 @@ build=${1:-build-analysis}
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
 echo "clang-tidy on src/"
 status=0
-clang-tidy -p "$build" --quiet $(find src -name "*.cpp" | sort) > "$build/clang-tidy.log" 2>&1 || status=$?
+clang-tidy -p "$build" --quiet $(find src -path src/web -prune -o -name "*.cpp" -print | sort) \
+  > "$build/clang-tidy.log" 2>&1 || status=$?
 grep -v "warnings generated" "$build/clang-tidy.log" || true
+[ "$status" -eq 0 ]
+
+# The web platform builds with emscripten only: its sources are checked with
+# the compile commands of a tree configured by emcmake, less emcc's own -s
+# settings, plus the flags emcc gives clang (less the code generator's -mllvm
+# options). The portable headers they include are checked above, on the host.
+echo "clang-tidy on src/web/"
+emcmake cmake -S . -B "$build-web" -DORBITRAK_PLATFORM=web -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  > /dev/null
+mkdir -p "$build-web/clang"
+sed 's/ -s[A-Z_]*=[^ "]*//g' "$build-web/compile_commands.json" \
+  > "$build-web/clang/compile_commands.json"
+web_flags=""
+for flag in $(em++ --cflags | sed 's/-mllvm [^ ]*//g'); do
+  web_flags="$web_flags --extra-arg-before=$flag"
+done
+clang-tidy -p "$build-web/clang" $web_flags --header-filter='.*/src/web/.*' --quiet src/web/*.cpp \
+  > "$build-web/clang-tidy.log" 2>&1 || status=$?
+grep -v "warnings generated" "$build-web/clang-tidy.log" || true
 [ "$status" -eq 0 ]
 
 # The sdl and posix libraries tell cppcheck what the SDL and POSIX calls do

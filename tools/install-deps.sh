@@ -14,7 +14,11 @@ packages="
   xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
+  emscripten chromium
 "
+# The browser test's driver comes from npm's registry; a Node.js that brings
+# its own npm (as from NodeSource) must keep it: Debian's npm would replace it.
+command -v npm > /dev/null 2>&1 || packages="$packages npm"
 
 missing=""
 for package in $packages; do

@@ -1,0 +1,32 @@
+// What the web platform's files share. In a browser the program draws on the
+// page's canvas through emscripten's SDL 1.2 (written in JavaScript), and it
+// must give the browser its turn whenever it waits: the page paints and takes
+// keys only then. The page itself (index.html) shows the end of the show.
+#ifndef ORBITRAK_WEB_H
+#define ORBITRAK_WEB_H
+
+#include <SDL.h>
+
+// Each frame is held for one refresh of a common 60 Hz display, as on the
+// desktop.
+const double frame_hold_milliseconds = 1000.0 / 60;
+
+// A screen that waits for a key gives the browser this long whenever the
+// queue is empty.
+const unsigned int idle_poll_milliseconds = 10;
+
+// The desktop's key to leave. (F11 is the page's: only a handler of the key
+// event itself may ask the browser for fullscreen.)
+const SDLKey leave_key = SDLK_ESCAPE;
+
+// From the text library (text.js): tells the page that a frame has been
+// presented, as the event "orbitrak-frame" on the canvas with the frame's
+// number, counted from 1.
+extern "C" void orbitrak_web_frame_presented(int frame);
+
+// Leaves as at the end of the show, for the leave key: the hand-back, which
+// fails in a browser, then the end of the program; the page then shows that
+// the show has ended.
+void leave_on_request() __attribute__((noreturn));
+
+#endif

@@ -1,0 +1,58 @@
+// The web page's folder served on 127.0.0.1 and Debian's Chromium started
+// headless, for the browser test and the web page's benchmark.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.LICENSE': 'text/plain; charset=utf-8',
+};
+
+// The folder, served as any static web server would, on a free port.
+export function serve(folder) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    let file = path.join(root, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
+    if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
+    fs.readFile(file, (error, body) => {
+      if (error || !file.startsWith(root)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream'});
+      response.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+export function address(server) {
+  return `http://127.0.0.1:${server.address().port}/`;
+}
+
+// Chromium as root, with a profile of its own that close() removes, and
+// without the connections it makes by itself (this machine reaches no other).
+export async function startChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orbitrak-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           `--user-data-dir=${profile}`],
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}

@@ -1,0 +1,38 @@
+#!/bin/sh
+# The browser test: builds the web page (tools/make-web.sh), records the frames
+# of one show of the native gp2x-platform build, and runs tests/web/show.test.mjs
+# in Debian's headless Chromium against them. The test's npm packages are the
+# ones pinned in package-lock.json.
+#
+# Usage: tests/web/run.sh WEB_BUILD_DIR GP2X_BUILD_DIR
+#   GP2X_BUILD_DIR  a native build of the device's platform with the program and
+#                   the test driver built (tests/run-all.sh's build-gp2x)
+set -e
+if [ $# -ne 2 ]; then
+    echo "usage: $0 WEB_BUILD_DIR GP2X_BUILD_DIR" >&2
+    exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+web_build=$(mkdir -p "$1" && cd "$1" && pwd)
+gp2x_build=$(cd "$2" && pwd)
+
+"$source_dir/tools/make-web.sh" "$web_build/site" "$web_build"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-web-test-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/frames"
+cp "$source_dir/data/arial.ttf" "$source_dir/data/satellite.png" "$work/"
+# The device's platform ignores SIGTERM, so a hang is ended with SIGKILL.
+(
+    cd "$work"
+    timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        ORBITRAK_TEST_PRESS_AFTER=1,352 ORBITRAK_TEST_SAVE_FRAMES="$work/frames" \
+        ORBITRAK_TEST_MENU=/nonexistent \
+        LD_PRELOAD="$gp2x_build/tests/liborbitrak_test_driver.so" \
+        "$gp2x_build/bin/orbitrak.gpe" > /dev/null
+)
+
+cd "$source_dir/tests/web"
+npm ci --no-audit --no-fund --loglevel=error
+ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames" \
+    node --test show.test.mjs

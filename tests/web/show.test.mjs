@@ -1,0 +1,260 @@
+// The web page in Debian's headless Chromium: one run of the show, a handful
+// of its frames taken from the canvas as the program presents them and
+// compared with the native program's frames of the same numbers; then the
+// ends of the show, by its last button and by Escape.
+//
+// The tolerance (compareWithNative in frames.mjs): the browser draws the text
+// itself, so frames may differ at the glyphs' edges, within a pixel of the
+// native text and only in white over the blue, and nowhere else; and the
+// text must be there, within a pixel of where the native program puts it.
+//
+// Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
+// ORBITRAK_NATIVE_FRAMES, the native gp2x-platform build's frames of one
+// show (frame-NNN.bmp); CHROMIUM, the browser (default /usr/bin/chromium).
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {address, serve, startChromium} from './browser.mjs';
+import {compareWithNative, fromRgba, onTextRamp, pixel, readBmp, width} from './frames.mjs';
+
+const webDir = process.env.ORBITRAK_WEB_DIR;
+const nativeDir = process.env.ORBITRAK_NATIVE_FRAMES;
+
+// The show's presented frames: the title, 250 of locating, 100 of the found
+// hold, the result.
+const titleFrame = 1;
+const locatingFrames = [2, 101, 126, 251];
+const foundFrames = [252, 351];
+const resultFrame = 352;
+const keptFrames = [titleFrame, ...locatingFrames, ...foundFrames, resultFrame];
+
+// A press as a person makes it: the key is held for a moment.
+const keyHoldMs = 100;
+const waitMs = 30000;
+
+// Runs in the page before its own scripts: on each frame the program presents
+// (the canvas's "orbitrak-frame" event, while the frame is on the canvas),
+// notes its time, counts magenta pixels and keeps the frames asked for.
+function watchFrames(kept) {
+  window.orbitrakWatch = {frames: [], magenta: 0, kept: {}};
+  document.addEventListener('orbitrak-frame', (event) => {
+    const canvas = event.target;
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const watch = window.orbitrakWatch;
+    watch.frames.push({frame: event.detail, time: performance.now()});
+    for (let i = 0; i < rgba.length; i += 4) {
+      if (rgba[i] > 200 && rgba[i + 1] < 60 && rgba[i + 2] > 200) watch.magenta++;
+    }
+    if (kept.includes(event.detail)) {
+      let text = '';
+      for (let i = 0; i < rgba.length; i += 8192) {
+        text += String.fromCharCode.apply(null, rgba.subarray(i, i + 8192));
+      }
+      watch.kept[event.detail] = btoa(text);
+    }
+  }, true);
+}
+
+let server;
+let chromium;
+let browser;
+let page;
+const native = {};
+const taken = {};
+
+async function framesPresented() {
+  return page.evaluate(() => window.orbitrakWatch.frames.length);
+}
+
+async function waitForFrame(number) {
+  await page.waitForFunction((n) => window.orbitrakWatch.frames.length >= n, {timeout: waitMs}, number);
+}
+
+// With ORBITRAK_WEB_SHOTS=DIR, the frames taken are also written there, as
+// PPM files, to be looked at.
+async function takeKeptFrames() {
+  const kept = await page.evaluate(() => window.orbitrakWatch.kept);
+  for (const [number, base64] of Object.entries(kept)) {
+    taken[number] = fromRgba(Buffer.from(base64, 'base64'));
+    if (process.env.ORBITRAK_WEB_SHOTS) {
+      const name = `browser-${String(number).padStart(3, '0')}.ppm`;
+      fs.writeFileSync(path.join(process.env.ORBITRAK_WEB_SHOTS, name),
+                       Buffer.concat([Buffer.from(`P6 ${width} 240 255\n`), taken[number]]));
+    }
+  }
+}
+
+function assertLikeNative(number, t) {
+  assert.ok(taken[number], `frame ${number} was not presented`);
+  const result = compareWithNative(taken[number], native[number]);
+  t.diagnostic(`frame ${number}: ${(result.share * 100).toFixed(2)} % of the pixels differ ` +
+               `from the native frame (${result.differing}), by at most ${result.largest}`);
+  assert.deepEqual(result.faults, [], `frame ${number} differs from the native frame beyond the text's edges`);
+}
+
+// The satellite's left edge: its leftmost pixel that is not text or background.
+function satelliteLeft(frame) {
+  const background = pixel(frame, 0, 239)[2];
+  for (let x = 0; x < width; x++) {
+    for (let y = 0; y < 240; y++) {
+      if (!onTextRamp(pixel(frame, x, y), background)) return x;
+    }
+  }
+  return -1;
+}
+
+before(async () => {
+  assert.ok(webDir && nativeDir, 'ORBITRAK_WEB_DIR and ORBITRAK_NATIVE_FRAMES must be set');
+  for (const number of keptFrames) {
+    native[number] = readBmp(path.join(nativeDir, `frame-${String(number).padStart(3, '0')}.bmp`));
+  }
+  server = await serve(webDir);
+  chromium = await startChromium();
+  browser = chromium.browser;
+  page = await browser.newPage();
+  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  await page.setViewport({width: 1000, height: 800});
+  await page.evaluateOnNewDocument(watchFrames, keptFrames);
+  await page.goto(address(server));
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+test('the title: blue, white text in the title\'s box, as the native frame', async (t) => {
+  await waitForFrame(titleFrame);
+  const shownAt = await page.evaluate(() => window.orbitrakWatch.frames[0].time);
+  t.diagnostic(`the title was presented ${shownAt.toFixed(0)} ms after the page was asked for`);
+  await takeKeptFrames();
+  const title = taken[titleFrame];
+  assert.deepEqual(pixel(title, 0, 239), [0, 0, 255]);
+  assert.deepEqual(pixel(title, 319, 100), [0, 0, 255]);
+  let white = 0;
+  for (let y = 0; y < 28; y++) {
+    for (let x = 50; x < 230; x++) {
+      if (pixel(title, x, y).every((value) => value === 255)) white++;
+    }
+  }
+  assert.ok(white > 100, `${white} white pixels in the title's box`);
+  assertLikeNative(titleFrame, t);
+  // Still waiting for a button: left Shift is none (right Shift is SELECT).
+  await page.keyboard.press('ShiftLeft', {delay: keyHoldMs});
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await framesPresented(), 1);
+});
+
+test('the page shows the picture at a whole scale, without smoothing; F11 for fullscreen', async () => {
+  const shown = () => page.$eval('#screen', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return {width: box.width, height: box.height, fullscreen: document.fullscreenElement?.id ?? null,
+            fits: Math.floor(Math.min(innerWidth / 320, innerHeight / 240))};
+  });
+  // 1000x800: 90 % of the width and the height less the lines take twice the size.
+  assert.deepEqual(await shown(), {width: 640, height: 480, fullscreen: null, fits: 3});
+  assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
+  await page.keyboard.press('F11', {delay: keyHoldMs});
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: waitMs});
+  const full = await shown();
+  assert.deepEqual(full, {width: 320 * full.fits, height: 240 * full.fits, fullscreen: 'stage', fits: full.fits});
+  await page.keyboard.press('F11', {delay: keyHoldMs});
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: waitMs});
+  assert.deepEqual(await shown(), {width: 640, height: 480, fullscreen: null, fits: 3});
+  assert.equal(await framesPresented(), 1, 'F11 is not one of the device\'s buttons');
+});
+
+test('after Return: the satellite moves right, never with its key colour', async (t) => {
+  await page.keyboard.press('Enter', {delay: keyHoldMs});
+  await waitForFrame(resultFrame);
+  await takeKeptFrames();
+  const lefts = locatingFrames.map((number) => satelliteLeft(taken[number]));
+  t.diagnostic(`the satellite's left edge in frames ${locatingFrames.join(', ')}: ${lefts.join(', ')}`);
+  for (let i = 1; i < lefts.length; i++) assert.ok(lefts[i] > lefts[i - 1], lefts.join(', '));
+  assert.equal(await page.evaluate(() => window.orbitrakWatch.magenta), 0,
+               'magenta pixels in the presented frames');
+  for (const number of locatingFrames) assertLikeNative(number, t);
+  const frames = await page.evaluate(() => window.orbitrakWatch.frames);
+  const held = frames[foundFrames[1] - 1].time - frames[locatingFrames[0] - 1].time;
+  t.diagnostic(`locating and found: ${(held / 1000).toFixed(2)} s for ` +
+               `${foundFrames[1] - locatingFrames[0]} frame intervals`);
+});
+
+test('the found hold, as the native frames', async (t) => {
+  for (const number of foundFrames) assertLikeNative(number, t);
+});
+
+// White pixels in the box where the X stands, under the line below it.
+function markPixels(frame) {
+  let white = 0;
+  for (let y = 50; y < 175; y++) {
+    for (let x = 110; x < 210; x++) {
+      if (pixel(frame, x, y).every((value) => value === 255)) white++;
+    }
+  }
+  return white;
+}
+
+test('the result: the large X, as the native frame', async (t) => {
+  const browserMark = markPixels(taken[resultFrame]);
+  const nativeMark = markPixels(native[resultFrame]);
+  t.diagnostic(`the X: ${browserMark} white pixels, native ${nativeMark}`);
+  assert.ok(Math.abs(browserMark - nativeMark) < nativeMark / 10);
+  assertLikeNative(resultFrame, t);
+});
+
+test('a button on the result ends the show; the page says so under the last frame', async () => {
+  await page.keyboard.press('ShiftRight', {delay: keyHoldMs}); // SELECT
+  await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
+  assert.match(await page.$eval('#end-line', (e) => e.textContent), /The show has ended\./);
+  assert.equal(await framesPresented(), resultFrame);
+  const rgba = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+  });
+  assert.ok(Buffer.from(fromRgba(rgba)).equals(Buffer.from(taken[resultFrame])),
+            'the canvas no longer shows the result');
+});
+
+test('Play again starts the show anew; Escape in the animation ends it', async () => {
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  await waitForFrame(titleFrame);
+  await page.keyboard.press('Enter', {delay: keyHoldMs});
+  await waitForFrame(50);
+  await page.keyboard.press('Escape', {delay: keyHoldMs});
+  await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
+  assert.match(await page.$eval('#end-line', (e) => e.textContent), /The show has ended\./);
+  const presented = await framesPresented();
+  assert.ok(presented >= 50 && presented < foundFrames[0], `${presented} frames presented`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.equal(await framesPresented(), presented, 'frames presented after the end');
+});
+
+// The font inside orbitrak.data made unusable (zeroed, at the place the
+// loader's list in orbitrak.js gives, written as JSON or, by newer
+// emscriptens, as a script's object): the program stops with its line about
+// the font, and the page shows that line.
+test('a font the browser cannot use: the page shows the program\'s line about it', async () => {
+  const loader = fs.readFileSync(path.join(webDir, 'orbitrak.js'), 'utf8');
+  const [, start, end] = loader.match(/"?filename"?:"\/arial\.ttf","?start"?:(\d+),"?end"?:(\d+)/);
+  const data = fs.readFileSync(path.join(webDir, 'orbitrak.data'));
+  data.fill(0, Number(start), Number(end));
+  const broken = await browser.newPage();
+  await broken.setRequestInterception(true);
+  broken.on('request', (request) => {
+    if (request.url().endsWith('/orbitrak.data')) {
+      request.respond({status: 200, contentType: 'application/octet-stream', body: data});
+    } else {
+      request.continue();
+    }
+  });
+  await broken.evaluateOnNewDocument(watchFrames, []);
+  await broken.goto(address(server));
+  await broken.waitForSelector('#end:not([hidden])', {timeout: waitMs});
+  assert.equal(await broken.$eval('#end-line', (e) => e.textContent),
+               'The show stopped: Cannot open the font arial.ttf ' +
+               "(Couldn't open arial.ttf: not a font the browser can use (no head or hhea table))");
+  assert.equal(await broken.evaluate(() => window.orbitrakWatch.frames.length), 0);
+  await broken.close();
+});

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Builds the web page with Debian's emscripten and writes it to OUTDIR: the
+# page (index.html), the program (orbitrak.js, orbitrak.wasm), the files it
+# reads (orbitrak.data) and the font's licence; a folder that any static web
+# server serves. Installs emscripten, cmake and make with apt-get where they
+# are missing.
+#
+# Usage: tools/make-web.sh OUTDIR [BUILD_DIR]
+#   BUILD_DIR  where emscripten builds; build-web by default
+set -e
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 OUTDIR [BUILD_DIR]" >&2
+    exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+output_dir=$1
+build_dir=${2:-$source_dir/build-web}
+
+# What the build runs, by the command that tells whether it is there.
+missing=""
+for tool in emcmake:emscripten cmake:cmake make:make; do
+    command -v "${tool%%:*}" > /dev/null 2>&1 || missing="$missing ${tool#*:}"
+done
+if [ -n "$missing" ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing:$missing"
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends $missing
+fi
+
+emcmake cmake -S "$source_dir" -B "$build_dir" -DORBITRAK_PLATFORM=web \
+    -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build_dir" -j2
+
+mkdir -p "$output_dir"
+for file in index.html orbitrak.js orbitrak.wasm orbitrak.data arial.ttf.LICENSE; do
+    cp "$build_dir/bin/$file" "$output_dir/"
+done
+ls -l "$output_dir"
