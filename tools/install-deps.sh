@@ -10,6 +10,7 @@ packages="
   xvfb xdotool x11-utils imagemagick libx11-dev
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
+  g++-arm-linux-gnueabi qemu-user
 "
 
 missing=""
