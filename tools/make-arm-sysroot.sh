@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes an ARM (armel) sysroot for the device build from Debian's archive, in DIR:
-#   DIR/apt      a private apt root: its own configuration, lists, an empty
-#                package status and the downloaded packages (armel only)
+#   DIR/apt      a private apt root: its own configuration (armel only) and
+#                an empty package status; its lists, the downloaded packages
+#                and the source builds are removed once the sysroot is made
 #   DIR/sysroot  SDL, SDL_ttf, SDL_image, SDL_mixer and what they need, as
 #                Debian ships them for armel, unpacked with dpkg -x; and in
 #                DIR/sysroot/opt/orbitrak-static a minimal static SDL and
@@ -43,10 +44,6 @@ keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 # What the program links, in their -dev packages; apt fetches the rest.
 dev_packages="libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
               libfreetype-dev libpng-dev zlib1g-dev libc6-dev libstdc++-12-dev"
-# Rebuilt from source for the static link: Debian's static SDL needs ALSA and
-# PulseAudio, its SDL_mixer FluidSynth, and none of those ships a static library.
-source_packages="libsdl1.2 sdl-mixer1.2"
-
 say() {
     echo "make-arm-sysroot: $*"
 }
@@ -57,8 +54,7 @@ say() {
 if [ ! -f "$apt_root/apt.conf" ]; then
     say "private apt root for $release armel in $apt_root"
     mkdir -p "$apt_root/etc/apt/sources.list.d" "$apt_root/etc/apt/preferences.d" \
-        "$apt_root/etc/apt/apt.conf.d" "$apt_root/var/lib/apt/lists/partial" \
-        "$apt_root/var/cache/apt/archives/partial" "$apt_root/var/lib/dpkg"
+        "$apt_root/etc/apt/apt.conf.d" "$apt_root/var/lib/dpkg"
     : >"$apt_root/var/lib/dpkg/status"
     cat >"$apt_root/etc/apt/sources.list" <<EOF
 deb [signed-by=$keyring] $mirror $release main
@@ -84,24 +80,30 @@ EOF
 fi
 export APT_CONFIG="$apt_root/apt.conf"
 
-if [ ! -f "$apt_root/downloaded" ]; then
-    say "downloading the armel packages"
+# The package lists, fetched when a step below needs them and removed at the
+# end with everything else that only served to make the sysroot.
+lists_ready() {
+    ls "$apt_root"/var/lib/apt/lists/*_Packages >/dev/null 2>&1 && return
+    mkdir -p "$apt_root/var/lib/apt/lists/partial" "$apt_root/var/cache/apt/archives/partial"
     if ! apt-get update -q --error-on=any; then
         say "Debian's archive ($mirror) cannot be reached"
         exit 3
     fi
-    # shellcheck disable=SC2086
-    apt-get install -q -y --download-only $dev_packages
-    touch "$apt_root/downloaded"
-fi
+}
 
 # --- The sysroot ---------------------------------------------------------------
 if [ ! -f "$sysroot/.unpacked" ]; then
-    say "unpacking $(ls "$apt_root"/var/cache/apt/archives/*.deb | wc -l) packages into $sysroot"
+    lists_ready
+    say "downloading the armel packages"
+    # shellcheck disable=SC2086
+    apt-get install -q -y --download-only $dev_packages
+    debs=$apt_root/var/cache/apt/archives
+    say "unpacking $(ls "$debs"/*.deb | wc -l) packages into $sysroot"
     rm -rf "$sysroot"
     mkdir -p "$sysroot"
-    for deb in "$apt_root"/var/cache/apt/archives/*.deb; do
+    for deb in "$debs"/*.deb; do
         dpkg -x "$deb" "$sysroot"
+        dpkg-deb -W "$deb" >>"$sysroot/.packages"
     done
     # Absolute links point into the host; make them point into the sysroot.
     find "$sysroot" -type l | while read -r link; do
@@ -113,31 +115,29 @@ if [ ! -f "$sysroot/.unpacked" ]; then
             ;;
         esac
     done
-    for deb in "$apt_root"/var/cache/apt/archives/*.deb; do
-        dpkg-deb -W "$deb"
-    done >"$sysroot/.packages"
+    rm -rf "$sysroot/usr/share/doc" "$sysroot/usr/share/man" "$sysroot/usr/share/locale"
+    rm -f "$debs"/*.deb
     touch "$sysroot/.unpacked"
 fi
 
 # --- The minimal static SDL and SDL_mixer ------------------------------------
-# As device SDKs built them: dummy and framebuffer video, dummy and OSS audio,
-# no X11, ALSA or PulseAudio; the mixer with WAVE only. Compiled for the GP2X's
-# ARM920T like the program.
+# Rebuilt from Debian's sources for the static link: Debian's static SDL needs
+# ALSA and PulseAudio, its SDL_mixer FluidSynth, and none of those ships a
+# static library. Configured as device SDKs built them: dummy and framebuffer
+# video, dummy and OSS audio, no X11, ALSA or PulseAudio; the mixer with WAVE
+# only. Compiled for the GP2X's ARM920T like the program.
 cross_flags="--sysroot=$sysroot -march=armv4t -mtune=arm920t"
 build=$dir/build
-mkdir -p "$build"
 
 fetch_source() { # package -> prints the unpacked source folder
-    if [ ! -d "$build/$1" ]; then
-        (
-            cd "$build"
-            rm -rf "$1.download"
-            mkdir "$1.download"
-            cd "$1.download"
-            apt-get source -q --download-only "$1" >&2
-            dpkg-source --no-check -x ./*.dsc "$build/$1" >&2
-        )
-    fi
+    lists_ready >&2
+    rm -rf "${build:?}/$1" "$build/$1.download"
+    mkdir -p "$build/$1.download"
+    (
+        cd "$build/$1.download"
+        apt-get source -q --download-only "$1"
+        dpkg-source --no-check -x ./*.dsc "$build/$1"
+    ) >&2
     echo "$build/$1"
 }
 
@@ -197,7 +197,8 @@ fi
 # name no private libraries, so these, found first, add them. Debian built its
 # SDL_image with JPEG, TIFF and WebP linked in; libtiff-4.pc names its own.
 pkgconfig=$sysroot$static_prefix/lib/pkgconfig
-write_pc() { # name version requires-private
+write_pc() { # name requires-private
+    version=$(sed -n 's/^Version: *//p' "$sysroot/usr/lib/$target/pkgconfig/$1.pc")
     cat >"$pkgconfig/$1.pc" <<EOF
 prefix=/usr
 libdir=\${prefix}/lib/$target
@@ -205,14 +206,15 @@ includedir=\${prefix}/include
 
 Name: $1
 Description: Debian's static $1, with the libraries it needs
-Version: $2
+Version: $version
 Requires: sdl
-Requires.private: $3
+Requires.private: $2
 Libs: -L\${libdir} -l$1
 Cflags: -I\${includedir}/SDL
 EOF
 }
-write_pc SDL_ttf 2.0.11 "freetype2"
-write_pc SDL_image 1.2.12 "libpng zlib libjpeg libtiff-4 libwebp"
+write_pc SDL_ttf "freetype2"
+write_pc SDL_image "libpng zlib libjpeg libtiff-4 libwebp"
 
+rm -rf "$build" "$apt_root/var/lib/apt/lists" "$apt_root/var/cache/apt"
 say "ready: $sysroot"
