@@ -34,6 +34,9 @@ fi
 
 mkdir -p "$1"
 dir=$(cd "$1" && pwd)
+# One maker at a time: two test runs may share the cache.
+exec 9>"$dir/.lock"
+flock 9
 apt_root=$dir/apt
 sysroot=$dir/sysroot
 static_prefix=/opt/orbitrak-static # inside the sysroot
@@ -163,7 +166,7 @@ configure_static() { # source folder, configure arguments...
     )
 }
 
-if [ ! -f "$sysroot$static_prefix/lib/libSDL.a" ]; then
+if [ ! -f "$sysroot$static_prefix/.sdl-built" ]; then
     say "building the minimal static SDL"
     source=$(fetch_source libsdl1.2)
     configure_static "$source" \
@@ -179,9 +182,10 @@ if [ ! -f "$sysroot$static_prefix/lib/libSDL.a" ]; then
         --disable-video-wscons --disable-libcaca --disable-directfb --disable-video-qtopia \
         --disable-video-picogui --disable-video-xbios --disable-video-gem --disable-mintaudio \
         --disable-nasm --disable-altivec
+    touch "$sysroot$static_prefix/.sdl-built"
 fi
 
-if [ ! -f "$sysroot$static_prefix/lib/libSDL_mixer.a" ]; then
+if [ ! -f "$sysroot$static_prefix/.sdl-mixer-built" ]; then
     say "building the minimal static SDL_mixer"
     source=$(fetch_source sdl-mixer1.2)
     configure_static "$source" --with-sdl-prefix="$sysroot$static_prefix" --disable-sdltest \
@@ -191,6 +195,7 @@ if [ ! -f "$sysroot$static_prefix/lib/libSDL_mixer.a" ]; then
         --disable-music-ogg --disable-music-ogg-shared --disable-music-flac \
         --disable-music-flac-shared --disable-music-mp3 --disable-music-mp3-shared \
         --disable-music-mp3-mad-gpl
+    touch "$sysroot$static_prefix/.sdl-mixer-built"
 fi
 
 # What a static link needs: Debian's pkg-config files of SDL_ttf and SDL_image

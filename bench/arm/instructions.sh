@@ -131,6 +131,8 @@ END {
     row("the 351 frames of the show", sum(p, 1, 351), sum(f, 1, 351))
     row("whole run, main thread, start to exit", pt[0], ft[0])
     other = 0; for (t in pt) if (t != 0) other += pt[t]
+    print "The program is the static copy with the test driver linked in (tests/arm/device/):"
+    print "its wrapped SDL_Flip and SDL_PollEvent count with the program."
     printf "Other threads (SDL'\''s timer and audio; they follow the run'\''s length): %.0f.\n", other
     printf "Repeatability: two runs differ by at most %d (program) and %d (floor) instructions in any frame.\n", program_repeat, floor_repeat
     printf "\n| the device'\''s flip (dummy flip: none)         | instructions |\n"
@@ -143,7 +145,7 @@ END {
         printf "  IPC %.1f: show %.1f s (a locating frame %.1f ms, %.0f frames/s); start-up to title %.2f s\n",
                ipc, show / (ipc * clock), 1000 * locating / (ipc * clock), ipc * clock / locating,
                (p[0] + flip) / (ipc * clock)
-    print "Assumed: the ARM920T retires 0.4-0.8 instructions per cycle (single-issue,"
+    print "Assumed: the ARM920T retires 0.4-0.8 instructions per cycle (one at a time,"
     print "16 KB caches, the GP2X'\''s slow SDRAM; the blits and the PNG decoding miss"
     print "the caches); the device'\''s SDL converts at each flip as counted above. The"
     print "instructions are gcc 12'\''s armv4t code and Debian'\''s v5TE libraries, not the"

@@ -16,8 +16,10 @@
 # -Wl,--wrap= of its calls is run (tests/arm/device/), and the shipped static
 # program itself for the missing font, which needs no press.
 #
-# Skipped (status 77) only where qemu-arm or the cross compiler is missing or
-# Debian's archive cannot be reached to make the sysroot.
+# The sysroot is made, or found, in the folder `make-arm-sysroot.sh --cache-dir`
+# names (ORBITRAK_ARM_SYSROOT_DIR names another). Skipped (status 77) only
+# where qemu-arm or the cross compiler is missing or Debian's archive cannot
+# be reached to make the sysroot.
 # Usage: arm_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM NATIVE_DRIVER MENU_STAND_IN
 set -eu
 
@@ -54,22 +56,35 @@ status=0
 sysroot=$sysroot_dir/sysroot
 
 # --- The two ARM programs ----------------------------------------------------
+# The sysroot given in the environment for one, as a cache variable for the other.
 mkdir -p "$work"
-build() { # kind cmake-options...
+build() { # kind environment-setting cmake-options...
     kind=$1
-    shift
+    setting=$2
+    shift 2
     log=$work/$kind-build.log
-    if ! { cmake -S "$source_dir" -B "$work/$kind" \
+    if ! { env -u ORBITRAK_ARM_SYSROOT ${setting:+"$setting"} cmake -S "$source_dir" -B "$work/$kind" \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
-        -DORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_ARM_CHECK=ON "$@" &&
+        -DORBITRAK_ARM_CHECK=ON "$@" &&
         cmake --build "$work/$kind" -j2; } >"$log" 2>&1; then
         cat "$log" >&2
         echo "FAIL: the $kind ARM build failed" >&2
         exit 1
     fi
 }
-build dynamic -DORBITRAK_STATIC=OFF
-build static -DORBITRAK_STATIC=ON
+build dynamic ORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=OFF
+build static "" -DORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=ON
+
+# Without a sysroot the configuration stops and says what to pass.
+if env -u ORBITRAK_ARM_SYSROOT cmake -S "$source_dir" -B "$work/no-sysroot" \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
+    -DORBITRAK_ARM_SYSROOT="$work/no-such-sysroot" >"$work/no-sysroot.log" 2>&1; then
+    fail "the configuration went on without a sysroot"
+fi
+grep -q "No armel sysroot with SDL at '$work/no-such-sysroot'" "$work/no-sysroot.log" &&
+    grep -q "tools/make-arm-sysroot.sh DIR" "$work/no-sysroot.log" ||
+    fail "no message naming the missing sysroot and how to make one"
+
 dynamic_program=$work/dynamic/bin/orbitrak.gpe
 dynamic_driver=$work/dynamic/tests/arm/device/liborbitrak_test_driver.so
 static_program=$work/static/bin/orbitrak.gpe
