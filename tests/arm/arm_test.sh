@@ -199,13 +199,16 @@ for program in dynamic static; do
     [ "$(menu_record $program-menu)" = "$(menu_record native-menu)" ] ||
         fail "$program-menu: the menu was not started as the native build starts it"
     identical=0
+    differing=""
     for frame in "$runs"/native-menu/frames/*.bmp; do
         if cmp -s "$frame" "$runs/$program-menu/frames/${frame##*/}"; then
             identical=$((identical + 1))
         else
-            fail "$program: ${frame##*/} differs from the native build's"
+            differing="$differing ${frame##*/}"
         fi
     done
+    [ -z "$differing" ] ||
+        fail "$program: frames differ from the native build's:$(echo "$differing" | cut -c1-200)"
     echo "$program ARM program: $identical of $frame_count frames identical to the native build's"
 done
 same_as_native static-shipped-no-font native-no-font
