@@ -76,14 +76,18 @@ build dynamic ORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=OFF
 build static "" -DORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=ON
 
 # Without a sysroot the configuration stops and says what to pass.
+rm -rf "$work/no-sysroot"
 if env -u ORBITRAK_ARM_SYSROOT cmake -S "$source_dir" -B "$work/no-sysroot" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
     -DORBITRAK_ARM_SYSROOT="$work/no-such-sysroot" >"$work/no-sysroot.log" 2>&1; then
     fail "the configuration went on without a sysroot"
 fi
-grep -q "No armel sysroot with SDL at '$work/no-such-sysroot'" "$work/no-sysroot.log" &&
-    grep -q "tools/make-arm-sysroot.sh DIR" "$work/no-sysroot.log" ||
-    fail "no message naming the missing sysroot and how to make one"
+# CMake wraps the message's lines.
+message=$(tr -s ' \n' '  ' <"$work/no-sysroot.log")
+case $message in
+*"No armel sysroot with SDL at '$work/no-such-sysroot'"*"tools/make-arm-sysroot.sh DIR"*) ;;
+*) fail "no message naming the missing sysroot and how to make one" ;;
+esac
 
 dynamic_program=$work/dynamic/bin/orbitrak.gpe
 dynamic_driver=$work/dynamic/tests/arm/device/liborbitrak_test_driver.so
