@@ -1,38 +1,14 @@
 // The floor of the program's start-up: the same SDL, text and mixer start-up
 // calls and the same title screen, made directly, then one frame presented.
 // bench/run.sh times both from the start of the process to their first flip.
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <SDL_ttf.h>
+#include "floor.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int, char **)
 {
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-    SDL_Surface *screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-    SDL_ShowCursor(SDL_DISABLE);
-    SDL_JoystickOpen(0);
-    TTF_Init();
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024);
-    TTF_Font *title = TTF_OpenFont("arial.ttf", 24);
-    std::puts("If you can read this then your Serial Cable is working!");
-
-    const SDL_Color white = {255, 255, 255, 0};
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 255));
-    SDL_Surface *line = TTF_RenderText_Blended(title, "Orbitrak System.", white);
-    SDL_Rect at = {50, 0, 0, 0};
-    SDL_BlitSurface(line, nullptr, screen, &at);
-    SDL_FreeSurface(line);
-    TTF_Font *small = TTF_OpenFont("arial.ttf", 12);
-    TTF_CloseFont(title);
-    line = TTF_RenderText_Blended(small, "Press any key to continue...", white);
-    at.x = 80;
-    at.y = 30;
-    SDL_BlitSurface(line, nullptr, screen, &at);
-    SDL_FreeSurface(line);
-    SDL_Flip(screen);
+    floor_start_up();
     std::fflush(stdout);
     std::_Exit(0);
 }

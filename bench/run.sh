@@ -110,3 +110,11 @@ awk -v loc="$locating_ir" -v nloc=$counted_frames -v conv="$conversion_ir" \
   printf "device costs the 32- to 16-bit conversion of the whole display (counted above\n"
   printf "with SDL'\''s own blitter) where the dummy flip costs nothing.\n"
 }'
+
+# The same show counted on an emulated ARM CPU (bench/arm/instructions.sh),
+# with the x86-64 figures above beside the ARM ones.
+if command -v qemu-arm > /dev/null && command -v arm-linux-gnueabi-g++ > /dev/null; then
+  echo "ARM instruction counts (qemu-arm)..." >&2
+  X86_LOCATING_FRAME=$((locating_ir / counted_frames)) X86_SHOW_FRAME=$((show_ir / 351)) \
+    X86_FLIP=$((conversion_ir / counted_conversions)) bench/arm/instructions.sh
+fi

@@ -7,8 +7,7 @@
 # libraries it needs are the device's builds, installed into the toolchain:
 # under OPEN2X_ROOT or OPEN2X_ROOT/arm-open2x-linux, each with lib/pkgconfig.
 
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR arm)
+include(${CMAKE_CURRENT_LIST_DIR}/gp2x-target.cmake)
 
 set(open2x_default_root /opt/open2x/gcc-4.1.1-glibc-2.3.6)
 if(DEFINED ENV{OPEN2X_ROOT})
@@ -29,16 +28,8 @@ if(NOT EXISTS ${CMAKE_CXX_COMPILER})
     "the default is /opt/open2x/gcc-4.1.1-glibc-2.3.6.")
 endif()
 
-# The GP2X's CPU: an ARM920T core (ARMv4T).
-set(CMAKE_C_FLAGS_INIT "-march=armv4t -mtune=arm920t")
-set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -mtune=arm920t")
-
-# Headers and libraries come from the toolchain only, programs from the host.
+# Headers and libraries come from the toolchain only.
 set(CMAKE_FIND_ROOT_PATH ${OPEN2X_ROOT} ${OPEN2X_ROOT}/${OPEN2X_TARGET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The host's pkg-config, reading only the toolchain's .pc files. Those name
 # their own absolute paths inside the toolchain, so nothing is prefixed to them.
@@ -46,5 +37,3 @@ set(ENV{PKG_CONFIG_LIBDIR}
     "${OPEN2X_ROOT}/lib/pkgconfig:${OPEN2X_ROOT}/${OPEN2X_TARGET}/lib/pkgconfig")
 unset(ENV{PKG_CONFIG_PATH})
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
-
-set(ORBITRAK_PLATFORM gp2x CACHE STRING "Where the program runs: desktop or gp2x" FORCE)

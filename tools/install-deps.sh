@@ -15,6 +15,7 @@ packages="
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
   emscripten chromium
+  g++-arm-linux-gnueabi qemu-user
 "
 # The browser test's driver comes from npm's registry; a Node.js that brings
 # its own npm (as from NodeSource) must keep it: Debian's npm would replace it.

@@ -1,0 +1,225 @@
+#!/bin/sh
+# The device program as an ARM program: built by Debian's ARM cross compiler
+# (cmake/arm-linux-gnueabi.cmake) against an armel sysroot made by
+# tools/make-arm-sysroot.sh, linked dynamically and fully statically, and run
+# whole under qemu-arm on an emulated ARM926 with SDL's dummy drivers. Each
+# ARM program must do what the native gp2x build of the same tree does:
+#  - the whole show, pressed after the title and after the result screen as
+#    the process tests press it: all 352 presented frames saved and identical
+#    to the native build's, byte for byte; the console line; the hand-back to
+#    a stand-in menu started as the native build starts it (arguments, working
+#    folder, environment, ignored signals); exit status 0 where no menu is;
+#  - a missing font and a missing picture: the native build's output, the one
+#    line of the failure, and exit status 1.
+# The shared program gets the test driver preloaded (qemu-arm -E LD_PRELOAD);
+# the static one cannot take it, so a copy relinked with the driver and
+# -Wl,--wrap= of its calls is run (tests/arm/device/), and the shipped static
+# program itself for the missing font, which needs no press.
+#
+# The sysroot is made, or found, in the folder `make-arm-sysroot.sh --cache-dir`
+# names (ORBITRAK_ARM_SYSROOT_DIR names another). Skipped (status 77) only
+# where qemu-arm or the cross compiler is missing or Debian's archive cannot
+# be reached to make the sysroot.
+# Usage: arm_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM NATIVE_DRIVER MENU_STAND_IN
+set -eu
+
+source_dir=$1
+work=$2
+native_program=$3
+native_driver=$4
+stand_in=$5
+console_line="If you can read this then your Serial Cable is working!"
+frame_count=352
+qemu_cpu=arm926 # Debian's armel libraries need ARMv5TE; the program's own code is ARMv4T
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+for tool in qemu-arm arm-linux-gnueabi-g++; do
+    command -v $tool >/dev/null ||
+        skip "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
+done
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# --- The sysroot, from the cache when it is there --------------------------
+sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir)}
+status=0
+"$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" || status=$?
+[ $status -ne 3 ] || skip "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
+[ $status -eq 0 ] || exit $status
+sysroot=$sysroot_dir/sysroot
+
+# --- The two ARM programs ----------------------------------------------------
+# The sysroot given in the environment for one, as a cache variable for the other.
+mkdir -p "$work"
+build() { # kind environment-setting cmake-options...
+    kind=$1
+    setting=$2
+    shift 2
+    log=$work/$kind-build.log
+    if ! { env -u ORBITRAK_ARM_SYSROOT ${setting:+"$setting"} cmake -S "$source_dir" -B "$work/$kind" \
+        -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
+        -DORBITRAK_ARM_CHECK=ON "$@" &&
+        cmake --build "$work/$kind" -j2; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "FAIL: the $kind ARM build failed" >&2
+        exit 1
+    fi
+}
+build dynamic ORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=OFF
+build static "" -DORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=ON
+
+# Without a sysroot the configuration stops and says what to pass.
+rm -rf "$work/no-sysroot"
+if env -u ORBITRAK_ARM_SYSROOT cmake -S "$source_dir" -B "$work/no-sysroot" \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
+    -DORBITRAK_ARM_SYSROOT="$work/no-such-sysroot" >"$work/no-sysroot.log" 2>&1; then
+    fail "the configuration went on without a sysroot"
+fi
+# CMake wraps the message's lines.
+message=$(tr -s ' \n' '  ' <"$work/no-sysroot.log")
+case $message in
+*"No armel sysroot with SDL at '$work/no-such-sysroot'"*"tools/make-arm-sysroot.sh DIR"*) ;;
+*) fail "no message naming the missing sysroot and how to make one" ;;
+esac
+
+dynamic_program=$work/dynamic/bin/orbitrak.gpe
+dynamic_driver=$work/dynamic/tests/arm/device/liborbitrak_test_driver.so
+static_program=$work/static/bin/orbitrak.gpe
+static_driven=$work/static/tests/arm/device/orbitrak_driven.gpe
+
+for program in "$dynamic_program" "$static_program" "$static_driven"; do
+    readelf -h "$program" | grep -q 'Machine: *ARM$' || fail "$program is not an ARM program"
+done
+for program in "$static_program" "$static_driven"; do
+    if readelf -l -d "$program" | grep -qE 'INTERP|NEEDED'; then
+        fail "$program is not fully static"
+    fi
+done
+readelf -d "$dynamic_program" | grep -q 'NEEDED.*libSDL-1.2' ||
+    fail "$dynamic_program does not use the shared SDL"
+# The program's own code is compiled for the GP2X's ARMv4T.
+for object in $(find "$work/dynamic/src" "$work/static/src" -name '*.o'); do
+    readelf -A "$object" | grep -q 'Tag_CPU_arch: v4T' || fail "$object is not ARMv4T code"
+done
+
+# --- Runs ----------------------------------------------------------------------
+data=$source_dir/data
+runs=$work/runs
+rm -rf "$runs"
+
+# show NAME MENU MISSING PROGRAM: runs PROGRAM in a fresh folder holding the
+# data files less MISSING, pressing after the title and the result screen and
+# saving every presented frame; MENU is "menu" for the stand-in menu or "none".
+# PROGRAM: native, dynamic, static (the copy with the driver linked in) or
+# static-shipped. The native reference runs on the classic SDL 1.2 that the
+# ARM programs carry, whatever SDL the surrounding suite selects.
+show() {
+    name=$1
+    menu=$2
+    missing=$3
+    case $4 in
+    native) set -- env -u LD_LIBRARY_PATH LD_PRELOAD="$native_driver" "$native_program" ;;
+    dynamic)
+        set -- qemu-arm -cpu $qemu_cpu -L "$sysroot" -E LD_PRELOAD="$dynamic_driver" \
+            "$dynamic_program"
+        ;;
+    static) set -- qemu-arm -cpu $qemu_cpu "$static_driven" ;;
+    static-shipped) set -- qemu-arm -cpu $qemu_cpu "$static_program" ;;
+    esac
+    folder=$runs/$name
+    mkdir -p "$folder/work" "$folder/frames" "$folder/menu"
+    cp "$data/arial.ttf" "$data/satellite.png" "$folder/work/"
+    [ -z "$missing" ] || rm "$folder/work/$missing"
+    menu_program=$folder/no-menu
+    [ "$menu" = none ] || menu_program=$stand_in
+    status=0
+    (cd "$folder/work" && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        ORBITRAK_TEST_PRESS_AFTER=1,$frame_count ORBITRAK_TEST_SAVE_FRAMES="$folder/frames" \
+        ORBITRAK_TEST_MENU="$menu_program" ORBITRAK_TEST_MENU_DIR="$folder/menu" \
+        ORBITRAK_MENU_RECORD="$folder/menu-record" \
+        timeout -s KILL 300 "$@" >"$folder/output" 2>"$folder/errors") || status=$?
+    echo $status >"$folder/status"
+}
+
+frames_of() {
+    ls "$runs/$1/frames" | wc -l
+}
+
+# The stand-in's record with the run's own folder and the preloaded driver
+# left out, in a fixed order (qemu-arm passes the environment on reordered).
+menu_record() {
+    sed -e "s|$runs/$1|RUN|g" -e '/^env LD_PRELOAD=/d' -e '/^env _=/d' "$runs/$1/menu-record" |
+        sort
+}
+
+expect_run() { # name status output-file-contents frames
+    [ "$(cat "$runs/$1/status")" = "$2" ] ||
+        fail "$1: exit status $(cat "$runs/$1/status"), not $2 ($(cat "$runs/$1/errors"))"
+    [ "$(cat "$runs/$1/output")" = "$3" ] || fail "$1: output '$(cat "$runs/$1/output")'"
+    [ "$(frames_of "$1")" -eq "$4" ] || fail "$1: $(frames_of "$1") frames presented, not $4"
+}
+
+same_as_native() { # name native-name
+    cmp -s "$runs/$1/output" "$runs/$2/output" || fail "$1: not the native build's output"
+    cmp -s "$runs/$1/status" "$runs/$2/status" || fail "$1: not the native build's exit status"
+}
+
+for program in native dynamic static; do
+    show $program-menu menu "" $program
+    show $program-no-menu none "" $program
+    show $program-no-font none arial.ttf $program
+    show $program-no-picture none satellite.png $program
+done
+show static-shipped-no-font none arial.ttf static-shipped
+
+for program in native dynamic static; do
+    expect_run $program-menu 0 "$console_line" $frame_count
+    expect_run $program-no-menu 0 "$console_line" $frame_count
+    [ -s "$runs/$program-menu/menu-record" ] || fail "$program-menu: the menu was not started"
+    # Exit status 1 after the failure's line; the picture is first loaded
+    # after the title, the font before the console line.
+    for case in no-font no-picture; do
+        [ "$(cat "$runs/$program-$case/status")" = 1 ] || fail "$program-$case: exit status not 1"
+    done
+    [ "$(wc -l <"$runs/$program-no-font/output")" -eq 1 ] || fail "$program-no-font: not one line"
+    [ "$(frames_of $program-no-font)" -eq 0 ] || fail "$program-no-font: frames presented"
+    [ "$(head -1 "$runs/$program-no-picture/output")" = "$console_line" ] &&
+        [ "$(wc -l <"$runs/$program-no-picture/output")" -eq 2 ] ||
+        fail "$program-no-picture: not the console line and one line"
+    [ "$(frames_of $program-no-picture)" -eq 1 ] || fail "$program-no-picture: not the title only"
+done
+
+for program in dynamic static; do
+    for case in no-font no-picture; do
+        same_as_native $program-$case native-$case
+    done
+    [ "$(menu_record $program-menu)" = "$(menu_record native-menu)" ] ||
+        fail "$program-menu: the menu was not started as the native build starts it"
+    identical=0
+    differing=""
+    for frame in "$runs"/native-menu/frames/*.bmp; do
+        if cmp -s "$frame" "$runs/$program-menu/frames/${frame##*/}"; then
+            identical=$((identical + 1))
+        else
+            differing="$differing ${frame##*/}"
+        fi
+    done
+    [ -z "$differing" ] ||
+        fail "$program: frames differ from the native build's:$(echo "$differing" | cut -c1-200)"
+    echo "$program ARM program: $identical of $frame_count frames identical to the native build's"
+done
+same_as_native static-shipped-no-font native-no-font
+
+echo "static program: $(stat -c %s "$static_program") bytes"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed" >&2
+    exit 1
+fi
+echo "ARM programs under qemu-arm: all checks passed"
