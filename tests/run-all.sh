@@ -25,6 +25,9 @@ else
   implementations="classic: sdl12-compat:$compat_dir"
 fi
 
+# The ARM check (label arm) runs its programs on the SDL of its own sysroot,
+# whatever the host's: it runs with the first implementation only.
+only_once=""
 for implementation in $implementations; do
   ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
   LD_LIBRARY_PATH=${implementation#*:}
@@ -33,8 +36,9 @@ for implementation in $implementations; do
     echo "=== $build on SDL 1.2 $ORBITRAK_SDL_IMPLEMENTATION:" \
          "$(ldd "$build/bin/"orbitrak* | sed -n 's/.*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p' |
             xargs readlink -f)"
-    ctest --test-dir "$build" --output-on-failure
+    ctest --test-dir "$build" --output-on-failure $only_once
   done
+  only_once="--label-exclude arm"
 done
 unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
 
