@@ -183,8 +183,10 @@ void expect_sight(const fs::path &saved_frame, Sight sight)
 {
     SDL_Surface *surface = SDL_LoadBMP(saved_frame.c_str());
     ASSERT_NE(surface, nullptr) << saved_frame << ": " << SDL_GetError();
-    Frame frame = capture_frame(surface);
+    // A desktop's window may show the frame at a whole scale.
+    Frame frame = unscaled_frame(capture_frame(surface));
     SDL_FreeSurface(surface);
+    ASSERT_EQ(frame.width, 320) << saved_frame << " is not the frame in whole blocks";
     bool body_shown = frame.at(found_at_x + body_x, found_at_y + body_y) != search_background;
     bool surround_shown =
         frame.at(found_at_x + surround_x, found_at_y + surround_y) != search_background;

@@ -53,6 +53,27 @@ Frame capture_frame(SDL_Surface *surface)
     return frame;
 }
 
+Frame unscaled_frame(const Frame &presented)
+{
+    const int width = 320, height = 240;
+    const int scale = presented.width / width;
+    if (scale < 1 || presented.width != width * scale || presented.height != height * scale)
+        return Frame();
+    Frame frame;
+    frame.width = width;
+    frame.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgb pixel = presented.at(x * scale, y * scale);
+            for (int by = 0; by < scale; ++by)
+                for (int bx = 0; bx < scale; ++bx)
+                    if (presented.at(x * scale + bx, y * scale + by) != pixel)
+                        return Frame();
+            frame.pixels.push_back(pixel);
+        }
+    return frame;
+}
+
 Box text_box(const char *font_file, int point_size, const char *text, int x, int y)
 {
     TTF_Font *font = TTF_OpenFont(font_file, point_size);

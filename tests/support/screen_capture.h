@@ -25,6 +25,11 @@ struct Frame {
 // Reads every pixel of surface through its own pixel format.
 Frame capture_frame(SDL_Surface *surface);
 
+// The program's own 320x240 frame from a frame as it was presented, which a
+// desktop's window shows at a whole scale, every pixel an N x N block. Empty
+// when the size is no whole multiple of 320x240 or a block is not all one colour.
+Frame unscaled_frame(const Frame &presented);
+
 // The box a line of text occupies when drawn at (x, y): the size SDL_ttf
 // reports for it in the shipped font at the given point size.
 struct Box {
