@@ -36,7 +36,7 @@ for implementation in $implementations; do
     echo "=== $build on SDL 1.2 $ORBITRAK_SDL_IMPLEMENTATION:" \
          "$(ldd "$build/bin/"orbitrak* | sed -n 's/.*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p' |
             xargs readlink -f)"
-    ctest --test-dir "$build" --output-on-failure $only_once
+    ctest --test-dir "$build" --output-on-failure -j2 $only_once
   done
   only_once="--label-exclude arm"
 done
