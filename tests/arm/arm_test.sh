@@ -118,14 +118,15 @@ rm -rf "$runs"
 # data files less MISSING, pressing after the title and the result screen and
 # saving every presented frame; MENU is "menu" for the stand-in menu or "none".
 # PROGRAM: native, dynamic, static (the copy with the driver linked in) or
-# static-shipped. The native reference runs on the classic SDL 1.2 that the
-# ARM programs carry, whatever SDL the surrounding suite selects.
+# static-shipped. Every program runs with the same environment, so that the
+# menu gets the same from each; the native reference on the system's own SDL
+# 1.2, whatever SDL the surrounding suite selects.
 show() {
     name=$1
     menu=$2
     missing=$3
     case $4 in
-    native) set -- env -u LD_LIBRARY_PATH LD_PRELOAD="$native_driver" "$native_program" ;;
+    native) set -- env LD_PRELOAD="$native_driver" "$native_program" ;;
     dynamic)
         set -- qemu-arm -cpu $qemu_cpu -L "$sysroot" -E LD_PRELOAD="$dynamic_driver" \
             "$dynamic_program"
@@ -140,7 +141,7 @@ show() {
     menu_program=$folder/no-menu
     [ "$menu" = none ] || menu_program=$stand_in
     status=0
-    (cd "$folder/work" && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    (cd "$folder/work" && env -u LD_LIBRARY_PATH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
         ORBITRAK_TEST_PRESS_AFTER=1,$frame_count ORBITRAK_TEST_SAVE_FRAMES="$folder/frames" \
         ORBITRAK_TEST_MENU="$menu_program" ORBITRAK_TEST_MENU_DIR="$folder/menu" \
         ORBITRAK_MENU_RECORD="$folder/menu-record" \
