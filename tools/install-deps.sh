@@ -4,7 +4,8 @@
 set -e
 
 # Every name exists on Debian 12 and on Debian 13. libsdl1.2-compat is
-# sdl12-compat in a folder of its own, which the tests run on as well.
+# sdl12-compat in a folder of its own, which the tests run on as well. The
+# last line builds, checks and tries out the Debian package (tools/make-deb.sh).
 packages="
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
@@ -14,6 +15,7 @@ packages="
   xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
+  debhelper dpkg-dev lintian desktop-file-utils debootstrap
 "
 
 missing=""
