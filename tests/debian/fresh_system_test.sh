@@ -44,17 +44,22 @@ fail() {
     exit 1
 }
 
-# The pristine system, made once. A half-made one never takes its place.
+# The pristine system, made once. A half-made one never takes its place;
+# of two runs making it at once, the first to finish provides it.
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/fresh-systems/$suite
 pristine=$cache/root
 archives=$cache/archives
 mkdir -p "$cache" "$archives"
 if [ ! -d "$pristine" ]; then
     say "making a fresh $suite system in $pristine"
-    rm -rf "$cache/partial"
-    debootstrap --variant=minbase "$suite" "$cache/partial" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
-        fail "debootstrap $suite: see $cache/debootstrap.log"
-    mv "$cache/partial" "$pristine"
+    partial=$(mktemp -d "$cache/partial-XXXXXX")
+    chmod 755 "$partial" # the system's root folder, which its users enter
+    if ! debootstrap --variant=minbase "$suite" "$partial" "$mirror" >"$partial.log" 2>&1; then
+        rm -rf --one-file-system "$partial"
+        fail "debootstrap $suite: see $partial.log"
+    fi
+    mv -T "$partial" "$pristine" 2>/dev/null || rm -rf --one-file-system "$partial"
+    mv "$partial.log" "$cache/debootstrap.log"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-fresh-XXXXXX")
