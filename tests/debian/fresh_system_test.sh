@@ -80,9 +80,12 @@ cp "$driver" "$root/tmp/driver/"
 chmod 777 "$root/tmp/elsewhere"
 find "$root" -xdev | sed "s|^$root||" | sort >"$work/before-install"
 
+# Runs a command as root in the fresh system.
 in_system() {
     chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
 }
+# Runs a command as a user would, with the PATH of a login shell; settings
+# NAME=VALUE may come first.
 as_user() {
     chroot --userspec=$user_id "$root" env -i PATH=$user_path HOME=/tmp "$@"
 }
@@ -100,6 +103,8 @@ grep 'newly installed' "$work/install.log" | sed 's/^/  /'
 cp -n "$root/var/cache/apt/archives/"*.deb "$archives/" 2>/dev/null || true
 in_system dpkg-query -L "$package" | grep -vx '/\.' | sort >"$work/package-paths"
 [ -s "$work/package-paths" ] || fail "dpkg knows no files of $package"
+echo "  dpkg -L $package:"
+sed 's/^/    /' "$work/package-paths"
 
 # --- Run -------------------------------------------------------------------
 say "orbitrak --version"
@@ -111,16 +116,17 @@ answer=$(as_user orbitrak --version) || fail "orbitrak --version: exit status $?
 
 say "the whole show, from another folder"
 status=0
-timeout -s KILL 120 chroot --userspec=$user_id "$root" env -i PATH=$user_path HOME=/tmp \
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+as_user SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     LD_PRELOAD=/tmp/driver/$(basename "$driver") \
     ORBITRAK_TEST_PRESS_AFTER=1,$show_frames \
     ORBITRAK_TEST_FRAME_LOG=/tmp/elsewhere/frames.log \
-    sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 || status=$?
+    timeout -s KILL 120 sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 ||
+    status=$?
 [ "$status" -eq 0 ] || {
     cat "$work/show.log"
     fail "the show ended with status $status"
 }
+[ -f "$root/tmp/elsewhere/frames.log" ] || fail "no frame presented: the test driver was not loaded"
 frames=$(awk -v expected=1 '$1 != expected { exit } { ++expected } END { print expected - 1 }' \
     "$root/tmp/elsewhere/frames.log")
 [ "$frames" -eq "$show_frames" ] || fail "frames 1 to $frames of $show_frames presented in order"
