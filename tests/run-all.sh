@@ -47,6 +47,14 @@ unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
 emcmake cmake -S . -B build-web -DORBITRAK_PLATFORM=web -DORBITRAK_WERROR=ON > /dev/null
 tests/web/run.sh build-web build-gp2x
 
+# The Debian package, made as README says: lintian, its files, its menu
+# entry and icons; then installed, run and purged in a fresh Debian system
+# of this release (made once with debootstrap, kept in ~/.cache/orbitrak).
+rm -f build-deb/orbitrak_*.deb
+tools/make-deb.sh build-deb
+tests/debian/package_test.sh build-deb/orbitrak_*.deb
+tests/debian/fresh_system_test.sh build-deb/orbitrak_*.deb build/tests/liborbitrak_test_driver.so
+
 # The program's sources built with other flags and compilers: no warning.
 tests/warnings.sh build-warnings
 

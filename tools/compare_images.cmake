@@ -14,7 +14,10 @@ endforeach()
 # interlaced): the magenta around the satellite is keyed out by its colour.
 set(pictures
     "satellite.png=64 x 48, 8-bit RGB"
-    "orbitrak.png=32 x 32, 8-bit RGB")
+    "orbitrak.png=32 x 32, 8-bit RGB"
+    "orbitrak-64.png=64 x 64, 8-bit RGB"
+    "orbitrak-128.png=128 x 128, 8-bit RGB"
+    "orbitrak-256.png=256 x 256, 8-bit RGB")
 
 file(REMOVE_RECURSE "${OUT_DIR}")
 file(MAKE_DIRECTORY "${OUT_DIR}")

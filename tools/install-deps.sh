@@ -4,7 +4,10 @@
 set -e
 
 # Every name exists on Debian 12 and on Debian 13. libsdl1.2-compat is
-# sdl12-compat in a folder of its own, which the tests run on as well.
+# sdl12-compat in a folder of its own, which the tests run on as well. The
+# last three lines are for the web page (tools/make-web.sh and its browser
+# test), the ARM check under qemu-arm, and the Debian package
+# (tools/make-deb.sh, its checks and its fresh-system install).
 packages="
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
@@ -16,6 +19,7 @@ packages="
   valgrind clang-format clang-tidy cppcheck
   emscripten chromium
   g++-arm-linux-gnueabi qemu-user
+  debhelper dpkg-dev lintian desktop-file-utils debootstrap
 "
 # The browser test's driver comes from npm's registry; a Node.js that brings
 # its own npm (as from NodeSource) must keep it: Debian's npm would replace it.

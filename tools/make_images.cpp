@@ -1,6 +1,9 @@
 // Draws the program's pictures as pixel art and writes them as PNG files:
 //   satellite.png  64x48, magenta background (the colour key)
 //   orbitrak.png   32x32 menu icon, the same satellite smaller on screen blue
+//   orbitrak-64.png, orbitrak-128.png, orbitrak-256.png
+//                  the icon for a desktop's menus, every pixel of the 32x32
+//                  one drawn as a 2x2, 4x4 or 8x8 block: pixel art stays sharp
 // Usage: make_images <output-folder>
 #include "png_writer.h"
 
@@ -227,6 +230,17 @@ const Layout icon_layout = {2, 2, 3, 3, 2, 6, 14, 5, 1, 4, 3, 2, 3};
 
 const int satellite_w = 64, satellite_h = 48;
 const int icon_size = 32;
+const int desktop_icon_scales[] = {2, 4, 8};
+
+// Every pixel of picture as a factor x factor block.
+Image scaled(const Image &picture, int factor)
+{
+    Image big(picture.width * factor, picture.height * factor);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            big.fill_rect(x * factor, y * factor, factor, factor, picture.get(x, y));
+    return big;
+}
 
 } // namespace
 
@@ -244,8 +258,13 @@ int main(int argc, char **argv)
     draw_satellite(icon, icon_layout);
 
     std::string error;
-    if (!satellite.save(folder + "/satellite.png", &error) ||
-        !icon.save(folder + "/orbitrak.png", &error)) {
+    bool saved = satellite.save(folder + "/satellite.png", &error) &&
+                 icon.save(folder + "/orbitrak.png", &error);
+    for (int factor : desktop_icon_scales) {
+        const std::string name = "/orbitrak-" + std::to_string(icon_size * factor) + ".png";
+        saved = saved && scaled(icon, factor).save(folder + name, &error);
+    }
+    if (!saved) {
         std::fprintf(stderr, "make_images: %s\n", error.c_str());
         return 1;
     }

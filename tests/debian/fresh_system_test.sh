@@ -1,0 +1,163 @@
+#!/bin/sh
+# Installs the Debian package into a fresh minimal Debian system (debootstrap
+# minbase, entered with chroot) as a user would, and checks that
+#  - `apt-get install ./orbitrak_...deb` pulls in everything it needs;
+#  - `orbitrak` is found in /usr/games on a user's PATH and answers --version
+#    with the package's version;
+#  - started by a user from another folder, on SDL's dummy drivers with the
+#    tests' preloaded driver pressing a button on the title and on the result
+#    screen, the whole show runs, every frame, to exit status 0;
+#  - `apt-get purge orbitrak` leaves no file of the package behind.
+# The fresh system is made once per suite and kept, untouched, under
+# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/fresh-systems, with the packages apt
+# has downloaded; each run works on a copy. Needs root and the network.
+# Usage: fresh_system_test.sh DEB TEST_DRIVER [SUITE]
+#   SUITE: the Debian release to install into (bookworm, trixie); by default
+#   the one this system runs, for which the package was built.
+set -eu
+
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+    echo "usage: $0 DEB TEST_DRIVER [SUITE]" >&2
+    exit 2
+fi
+# debootstrap, chroot and mount need root.
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo "$0" "$@"
+fi
+deb=$(realpath "$1")
+driver=$(realpath "$2")
+suite=${3:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
+mirror=http://deb.debian.org/debian
+package=orbitrak
+version=$(dpkg-deb -f "$deb" Version)
+show_frames=352          # the title, the search, the found hold and the result
+user_id=65534:65534      # nobody:nogroup on every Debian system
+user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games # /etc/profile's
+apt_options="-o DPkg::Lock::Timeout=600 -o APT::Color=0"
+
+started=$(date +%s)
+say() {
+    echo "[$(($(date +%s) - started)) s] $*"
+}
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The pristine system, made once. A half-made one never takes its place;
+# of two runs making it at once, the first to finish provides it.
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/fresh-systems/$suite
+pristine=$cache/root
+archives=$cache/archives
+mkdir -p "$cache" "$archives"
+if [ ! -d "$pristine" ]; then
+    say "making a fresh $suite system in $pristine"
+    partial=$(mktemp -d "$cache/partial-XXXXXX")
+    chmod 755 "$partial" # the system's root folder, which its users enter
+    if ! debootstrap --variant=minbase "$suite" "$partial" "$mirror" >"$partial.log" 2>&1; then
+        rm -rf --one-file-system "$partial"
+        fail "debootstrap $suite: see $partial.log"
+    fi
+    mv -T "$partial" "$pristine" 2>/dev/null || rm -rf --one-file-system "$partial"
+    mv "$partial.log" "$cache/debootstrap.log"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-fresh-XXXXXX")
+root=$work/root
+cleanup() {
+    umount "$root/proc" 2>/dev/null || true
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+say "copying the fresh $suite system"
+cp -a "$pristine" "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc"
+mkdir -p "$root/tmp/package" "$root/tmp/driver" "$root/tmp/elsewhere"
+cp "$deb" "$root/tmp/package/"
+cp "$driver" "$root/tmp/driver/"
+chmod 777 "$root/tmp/elsewhere"
+find "$root" -xdev | sed "s|^$root||" | sort >"$work/before-install"
+
+# Runs a command as root in the fresh system.
+in_system() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
+}
+# Runs a command as a user would, with the PATH of a login shell; settings
+# NAME=VALUE may come first.
+as_user() {
+    chroot --userspec=$user_id "$root" env -i PATH=$user_path HOME=/tmp "$@"
+}
+
+# --- Install ---------------------------------------------------------------
+say "apt-get install ./$(basename "$deb")"
+cp "$archives"/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+in_system apt-get $apt_options update -qq || fail "apt-get update in the fresh $suite system"
+in_system apt-get $apt_options install -y -q "/tmp/package/$(basename "$deb")" \
+    >"$work/install.log" 2>&1 || {
+    cat "$work/install.log"
+    fail "apt-get install of the package"
+}
+grep 'newly installed' "$work/install.log" | sed 's/^/  /'
+cp -n "$root/var/cache/apt/archives/"*.deb "$archives/" 2>/dev/null || true
+in_system dpkg-query -L "$package" | grep -vx '/\.' | sort >"$work/package-paths"
+[ -s "$work/package-paths" ] || fail "dpkg knows no files of $package"
+echo "  dpkg -L $package:"
+sed 's/^/    /' "$work/package-paths"
+
+# --- Run -------------------------------------------------------------------
+say "orbitrak --version"
+found=$(as_user sh -c 'command -v orbitrak') || fail "orbitrak is not on a user's PATH"
+[ "$found" = /usr/games/orbitrak ] || fail "orbitrak found at $found, not /usr/games/orbitrak"
+answer=$(as_user orbitrak --version) || fail "orbitrak --version: exit status $?"
+[ "$answer" = "orbitrak ${version%-*}" ] ||
+    fail "orbitrak --version says '$answer', the package is $version"
+
+say "the whole show, from another folder"
+status=0
+as_user SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    LD_PRELOAD=/tmp/driver/$(basename "$driver") \
+    ORBITRAK_TEST_PRESS_AFTER=1,$show_frames \
+    ORBITRAK_TEST_FRAME_LOG=/tmp/elsewhere/frames.log \
+    timeout -s KILL 120 sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 ||
+    status=$?
+[ "$status" -eq 0 ] || {
+    cat "$work/show.log"
+    fail "the show ended with status $status"
+}
+[ -f "$root/tmp/elsewhere/frames.log" ] || fail "no frame presented: the test driver was not loaded"
+frames=$(awk -v expected=1 '$1 != expected { exit } { ++expected } END { print expected - 1 }' \
+    "$root/tmp/elsewhere/frames.log")
+[ "$frames" -eq "$show_frames" ] || fail "frames 1 to $frames of $show_frames presented in order"
+say "  $show_frames frames, exit status 0: $(head -n 1 "$work/show.log")"
+
+# --- Purge -----------------------------------------------------------------
+say "apt-get purge $package"
+in_system apt-get $apt_options purge -y -q "$package" >"$work/purge.log" 2>&1 || {
+    cat "$work/purge.log"
+    fail "apt-get purge $package"
+}
+# What stays of the package's paths may only be folders that were there
+# before it, or that other packages hold.
+left=0
+while read -r path; do
+    [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+    if [ -d "$root$path" ] && [ ! -L "$root$path" ]; then
+        grep -qxF "$path" "$work/before-install" && continue
+        in_system dpkg-query -S "$path" >/dev/null 2>&1 && continue
+    fi
+    echo "left behind: $path" >&2
+    left=$((left + 1))
+done <"$work/package-paths"
+# Nor anything else by its name: the package's records, maintainer scripts
+# and lintian overrides, or a file the program wrote.
+find "$root" -xdev -name "*$package*" ! -path "$root/tmp/package/*" ! -path "$root/tmp/driver/*" |
+    sed "s|^$root||" >"$work/named"
+if [ -s "$work/named" ]; then
+    sed 's/^/left behind: /' "$work/named" >&2
+    left=$((left + 1))
+fi
+[ "$left" -eq 0 ] || fail "the purge left files of $package behind"
+say "purged: none of its $(wc -l <"$work/package-paths") paths left"
+echo "fresh $suite system: $package $version installs, runs and purges cleanly"
