@@ -56,7 +56,9 @@ void release_media()
 void return_to_menu()
 {
     release_media();
-    chdir(platform_menu_directory);
+    if (chdir(platform_menu_directory) != 0) {
+        // Without its folder there is no menu either: the execl below fails.
+    }
     // Output to a pipe or file is block-buffered and would die with this image.
     fflush(stdout);
     platform_restore_signal_handling();

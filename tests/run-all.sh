@@ -25,6 +25,8 @@ else
   implementations="classic: sdl12-compat:$compat_dir"
 fi
 
+# Two tests at a time: the bounds of the timed tests are generous, and the
+# idle and pacing ones measure the program's own time, not the machine's.
 # The ARM check (label arm) runs its programs on the SDL of its own sysroot,
 # whatever the host's: it runs with the first implementation only.
 only_once=""
