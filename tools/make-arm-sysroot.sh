@@ -11,7 +11,8 @@
 # Nothing is installed on the host; it uses the host's apt-get, dpkg and
 # Debian's cross compiler (tools/install-deps.sh installs it). Each step is
 # skipped when it is already done, so running it again costs nothing.
-# Exit status 3: Debian's archive cannot be reached.
+# Exit status 3: Debian's archive cannot be reached. Exit status 4: this is
+# not Debian 12, the release the sysroot is made for.
 #
 # Usage: tools/make-arm-sysroot.sh DIR
 #        tools/make-arm-sysroot.sh --cache-dir   prints the folder that the
@@ -30,6 +31,15 @@ fi
 if [ $# -ne 1 ]; then
     echo "usage: $0 DIR | --cache-dir" >&2
     exit 2
+fi
+# The sysroot is Debian 12's armel release, built on by Debian 12's cross
+# compiler: the last release whose SDL 1.2 is the classic library the device
+# runs (later ones ship sdl12-compat, over SDL 2) and whose cross compiler
+# matches the sysroot's C and C++ libraries.
+if [ "$release" != bookworm ]; then
+    echo "make-arm-sysroot: the ARM sysroot is made on Debian 12 (bookworm) only," \
+         "not on $release: later releases have no classic SDL 1.2" >&2
+    exit 4
 fi
 
 mkdir -p "$1"

@@ -18,8 +18,8 @@
 #
 # The sysroot is made, or found, in the folder `make-arm-sysroot.sh --cache-dir`
 # names (ORBITRAK_ARM_SYSROOT_DIR names another). Skipped (status 77) only
-# where qemu-arm or the cross compiler is missing or Debian's archive cannot
-# be reached to make the sysroot.
+# where qemu-arm or the cross compiler is missing, or the sysroot cannot be
+# made: Debian's archive cannot be reached, or the system is not Debian 12.
 # Usage: arm_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM NATIVE_DRIVER MENU_STAND_IN
 set -eu
 
@@ -52,6 +52,7 @@ sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$source_dir/tools/make-arm-sysroot.sh
 status=0
 "$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" || status=$?
 [ $status -ne 3 ] || skip "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
+[ $status -ne 4 ] || skip "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
 [ $status -eq 0 ] || exit $status
 sysroot=$sysroot_dir/sysroot
 
