@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -29,7 +28,7 @@ namespace {
 
 const auto bound = std::chrono::seconds(30);
 const auto settle = std::chrono::milliseconds(500);
-const auto idle_measured = std::chrono::seconds(5);
+const auto idle_measured = std::chrono::seconds(10);
 
 long long monotonic_ns()
 {
@@ -97,34 +96,39 @@ struct Run {
     }
 };
 
-// User and system clock ticks of /proc/PID/stat or of one of its tasks.
-long long cpu_ticks(const fs::path &stat_file)
+// Nanoseconds a task has run on a processor (the first field of its schedstat).
+long long run_ns(const fs::path &task)
 {
-    std::ifstream in(stat_file);
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    std::string field;
-    long long ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number)
-        if (number == 14 || number == 15)
-            ticks += std::stoll(field);
-    return ticks;
+    std::ifstream in(task / "schedstat");
+    long long ns = 0;
+    in >> ns;
+    return ns;
+}
+
+// Nanoseconds all tasks of the process have run, and its main thread.
+void cpu_ns(pid_t pid, long long *process, long long *main_thread)
+{
+    fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    *process = 0;
+    for (const auto &task : fs::directory_iterator(tasks))
+        *process += run_ns(task.path());
+    *main_thread = run_ns(tasks / std::to_string(pid));
 }
 
 // Percent of one core used by the process and by its main thread while it waits.
 void print_idle(const Run &run, const char *screen)
 {
-    fs::path proc = fs::path("/proc") / std::to_string(run.pid);
-    fs::path main_thread = proc / "task" / std::to_string(run.pid) / "stat";
     std::this_thread::sleep_for(settle);
-    long long process_before = cpu_ticks(proc / "stat"), main_before = cpu_ticks(main_thread);
+    long long process_before = 0, main_before = 0, process_after = 0, main_after = 0;
+    cpu_ns(run.pid, &process_before, &main_before);
+    long long started = monotonic_ns();
     std::this_thread::sleep_for(idle_measured);
-    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK)) *
-                   std::chrono::duration<double>(idle_measured).count() / 100.0;
+    cpu_ns(run.pid, &process_after, &main_after);
+    double elapsed = static_cast<double>(monotonic_ns() - started);
     std::printf("idle_%s_process_percent %.2f\n", screen,
-                (cpu_ticks(proc / "stat") - process_before) / ticks);
+                100.0 * (process_after - process_before) / elapsed);
     std::printf("idle_%s_main_thread_percent %.2f\n", screen,
-                (cpu_ticks(main_thread) - main_before) / ticks);
+                100.0 * (main_after - main_before) / elapsed);
 }
 
 void key(Display *display, KeySym symbol, bool down)

@@ -21,8 +21,9 @@ const Colour border_colour = {0, 0, 0};        // around the picture in fullscre
 // its flip, so that the show lasts about as long as on the device.
 const long frame_hold_nanoseconds = 1000000000L / 60;
 
-// A screen that waits for a key sleeps this long whenever the queue is empty.
-const Uint32 idle_poll_milliseconds = 5;
+// A screen that waits for a key sleeps this long at each poll that finds the
+// queue as empty as the one before.
+const Uint32 idle_poll_milliseconds = 10;
 
 // The desktop's own keys, beside the map of the device's buttons.
 const SDLKey leave_key = SDLK_ESCAPE;

@@ -19,9 +19,12 @@ void take_desktop_keys()
     }
 }
 
-// Sleeps a little whenever the queue is empty, so that a screen waiting for a
-// key leaves the processor alone; a key still gets an answer within a few
-// milliseconds. A quit event is the window's close button.
+// While nothing happens the poll sleeps a little each time, so that a screen
+// waiting for a key leaves the processor alone. The first empty poll after
+// events does not sleep: it is the one that ends a button wait, which then
+// answers its key at once. A quit event is the window's close button.
+static bool queue_was_empty = false;
+
 int platform_poll_event(SDL_Event *event)
 {
     leave_on_pending_signal();
@@ -31,8 +34,9 @@ int platform_poll_event(SDL_Event *event)
     if (taken && event->type == SDL_QUIT) {
         leave_on_request();
     }
-    if (!taken) {
+    if (!taken && queue_was_empty) {
         SDL_Delay(idle_poll_milliseconds);
     }
+    queue_was_empty = !taken;
     return taken;
 }
