@@ -14,7 +14,7 @@ packages="
   libsdl1.2-compat
   libpng-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
+  xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
   emscripten chromium
