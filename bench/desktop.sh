@@ -1,7 +1,8 @@
 #!/bin/sh
 # The desktop build in a real window on Xvfb: how much of a core its waiting
-# screens use, and how long a key takes to bring the next frame, on each SDL
-# 1.2 implementation the system has. Figures only: nothing passes or fails.
+# screens use, how long a key takes to bring the next frame, and how long
+# Escape or a signal takes to end it, on each SDL 1.2 implementation the
+# system has. Figures only: nothing passes or fails.
 # Usage: bench/desktop.sh [BUILD_DIR]  (default build-bench-desktop)
 set -e
 cd "$(dirname "$0")/.."

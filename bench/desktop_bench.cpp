@@ -2,7 +2,9 @@
 //   idle:    CPU time of the whole process and of its main thread while the
 //            title screen and the result screen wait for a key;
 //   latency: from a key press (sent with XTest, as a keyboard would) to the
-//            next frame the program presents, on the title screen.
+//            next frame the program presents, on the title screen;
+//   leaving: from Escape or a signal to the end of the process, during the
+//            animation (and Escape on the result screen, in the first run).
 // Usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR  (DISPLAY set)
 // Prints "name value" lines. Nothing here passes or fails on a time.
 #include <X11/Xlib.h>
@@ -66,8 +68,10 @@ struct Run {
     }
     ~Run()
     {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -137,6 +141,32 @@ void key(Display *display, KeySym symbol, bool down)
     XFlush(display);
 }
 
+// The ways out that a desktop user has, taken in turn by the runs.
+const int leaving_ways = 4;
+const int leaving_signals[leaving_ways] = {0, SIGTERM, SIGINT, SIGHUP}; // 0: Escape
+
+// Milliseconds from Escape or the signal to the end of the process, or -1 if
+// it did not end within the bound.
+double leave(Display *display, Run &run, int signal)
+{
+    long long asked = monotonic_ns();
+    if (signal == 0)
+        key(display, XK_Escape, true);
+    else
+        kill(run.pid, signal);
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (waitpid(run.pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    double taken = (monotonic_ns() - asked) / 1e6;
+    run.pid = -1;
+    if (signal == 0)
+        key(display, XK_Escape, false);
+    return taken;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,8 +182,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Idle figures from one whole run, latency from every run.
-    std::vector<double> latencies;
+    // Idle figures from one whole run, latency and leaving from every run.
+    std::vector<double> latencies, leaving_times;
     for (int run_number = 0; run_number < runs; ++run_number) {
         Run run(argv[2], argv[3], argv[4]);
         if (!run.wait_for_frames(1))
@@ -173,11 +203,20 @@ int main(int argc, char **argv)
             if (!run.wait_for_frames(352))
                 return 1;
             print_idle(run, "result");
+        } else if (!run.wait_for_frames(10)) {
+            return 1;
         }
+        double taken = leave(display, run, leaving_signals[run_number % leaving_ways]);
+        if (taken < 0)
+            return 1;
+        leaving_times.push_back(taken);
     }
     std::sort(latencies.begin(), latencies.end());
     std::printf("key_to_frame_median_ms %.2f\n", latencies[latencies.size() / 2]);
     std::printf("key_to_frame_max_ms %.2f\n", latencies.back());
+    std::sort(leaving_times.begin(), leaving_times.end());
+    std::printf("leaving_median_ms %.2f\n", leaving_times[leaving_times.size() / 2]);
+    std::printf("leaving_max_ms %.2f\n", leaving_times.back());
     XCloseDisplay(display);
     return 0;
 }

@@ -7,8 +7,11 @@
 
 #include <SDL_image.h>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 static SDL_Surface *frame_surface = NULL;  // what the program draws on
 static SDL_Surface *window_surface = NULL; // the window, or the whole screen in fullscreen
@@ -28,9 +31,30 @@ static int largest_scale_within(int width, int height)
     return scale < 1 ? 1 : scale;
 }
 
+// A damaged icon only means no icon. libpng writes its complaint about such a
+// file to standard error itself, so standard error points nowhere meanwhile.
+static SDL_Surface *load_icon_quietly()
+{
+    fflush(stderr);
+    int kept_errors = dup(STDERR_FILENO);
+    int nowhere = open("/dev/null", O_WRONLY);
+    if (kept_errors >= 0 && nowhere >= 0) {
+        dup2(nowhere, STDERR_FILENO);
+    }
+    SDL_Surface *icon = IMG_Load(window_icon_file);
+    if (kept_errors >= 0) {
+        dup2(kept_errors, STDERR_FILENO);
+        close(kept_errors);
+    }
+    if (nowhere >= 0) {
+        close(nowhere);
+    }
+    return icon;
+}
+
 static void set_icon()
 {
-    SDL_Surface *icon = IMG_Load(window_icon_file);
+    SDL_Surface *icon = load_icon_quietly();
     if (icon != NULL) {
         SDL_WM_SetIcon(icon, NULL);
         SDL_FreeSurface(icon);

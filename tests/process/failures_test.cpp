@@ -1,7 +1,8 @@
 // The failures a user can hit: a missing or damaged font or picture, and a
 // display that cannot be set. Each gives one line naming the file or the
 // display with the library's own reason, then the orderly stop: the hand-back
-// to the menu, or exit status 1 where there is no menu.
+// to the menu, or exit status 1 where there is no menu. A missing or damaged
+// window icon is no failure at all.
 #include "process_checks.h"
 
 #include <SDL.h>
@@ -20,6 +21,7 @@ namespace {
 
 const char font_file[] = "arial.ttf";
 const char picture_file[] = "satellite.png";
+const char icon_file[] = "orbitrak.png";
 const char missing_video_driver[] = "nosuchdriver";
 const auto failure_bound = std::chrono::seconds(30);
 const size_t truncated_size = 64; // the signature and a little of the first table or chunk
@@ -189,6 +191,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, Failure,
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_StandInMenu" : "_NoMenu");
+                         });
+
+// The icon only decorates the desktop's window: without a usable one the
+// whole show runs as ever, and nothing is written about it (the device has no
+// icon, and runs the same).
+class DamagedIcon : public testing::TestWithParam<Fault> {};
+
+const char *const fault_names[] = {"Missing", "Empty", "Foreign", "Truncated", "None"};
+
+void PrintTo(Fault fault, std::ostream *out)
+{
+    *out << fault_names[static_cast<int>(fault)];
+}
+
+TEST_P(DamagedIcon, OnlyMeansNoIcon)
+{
+    RunFolder folder("icon");
+    damage(folder.work / icon_file, GetParam());
+    auto variables = folder.without_menu();
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1," + std::to_string(result_frame);
+    StartOptions options;
+    options.capture_stderr = true;
+
+    ProgramExit ended = run_program(folder.work, variables, failure_bound, options);
+
+    ASSERT_TRUE(ended.exited) << "ended by signal " << ended.signal;
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
+    EXPECT_EQ(ended.errors, "");
+    EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(result_frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedIcon,
+                         testing::Values(Fault::missing, Fault::empty, Fault::foreign,
+                                         Fault::truncated),
+                         [](const auto &info) {
+                             return std::string(fault_names[static_cast<int>(info.param)]);
                          });
 
 } // namespace
