@@ -164,22 +164,14 @@ void toggle_fullscreen()
     SDL_UpdateRect(window_surface, 0, 0, 0, 0);
 }
 
-static Sint64 monotonic_nanoseconds()
+// A signal cuts the sleep short; the rest of the hold is slept all the same
+// (the signal is acted on just after it).
+static void hold_frame()
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<Sint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-static void sleep_until(Sint64 moment)
-{
-    Sint64 remaining = moment - monotonic_nanoseconds();
-    if (remaining > 0) {
-        struct timespec hold;
-        hold.tv_sec = 0;
-        hold.tv_nsec = static_cast<long>(remaining);
-        while (nanosleep(&hold, &hold) != 0) {
-        }
+    struct timespec hold;
+    hold.tv_sec = 0;
+    hold.tv_nsec = frame_hold_nanoseconds;
+    while (nanosleep(&hold, &hold) != 0) {
     }
 }
 
@@ -197,13 +189,13 @@ static void take_desktop_requests()
     take_desktop_keys();
 }
 
-// The frame is the surface platform_open_display handed out. A slow frame is
-// not held further.
+// The frame is the surface platform_open_display handed out. Its hold counts
+// from the moment the flip has put it on the display, so that it is seen for
+// a whole refresh however long the copy and the flip took.
 void platform_present_frame(SDL_Surface *)
 {
     copy_frame_to_window();
-    Sint64 flipped = monotonic_nanoseconds();
     SDL_Flip(window_surface);
-    sleep_until(flipped + frame_hold_nanoseconds);
+    hold_frame();
     take_desktop_requests();
 }

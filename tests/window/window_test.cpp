@@ -306,11 +306,15 @@ class WindowTest : public testing::Test {
         std::vector<std::string> windows;
         if (!wait_for_frames(folder.frame_log, title_frame, start_bound) ||
             !wait_until([&] { return (windows = windows_of(program)).size() == 1; }, start_bound)) {
+            // Where a program that never showed its title waits tells why.
+            std::string waiting_in =
+                read_file(fs::path("/proc") / std::to_string(program.pid) / "wchan");
             ADD_FAILURE() << "no title or no one window with the program's process id on "
                           << server->display.name << "; program "
                           << (program_running(program) ? "running" : "ended") << " with "
-                          << windows.size()
-                          << " windows, output: " << read_file(program.stdout_file)
+                          << read_frame_log(folder.frame_log).size() << " frames and "
+                          << windows_of(program).size() << " windows, waiting in '" << waiting_in
+                          << "', output: " << read_file(program.stdout_file)
                           << ", errors: " << read_file(program.stderr_file);
             return "";
         }
