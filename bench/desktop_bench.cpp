@@ -7,6 +7,8 @@
 //            animation (and Escape on the result screen, in the first run).
 // Usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR  (DISPLAY set)
 // Prints "name value" lines. Nothing here passes or fails on a time.
+#include "monotonic.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -31,13 +33,6 @@ namespace {
 const auto bound = std::chrono::seconds(30);
 const auto settle = std::chrono::milliseconds(500);
 const auto idle_measured = std::chrono::seconds(10);
-
-long long monotonic_ns()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 struct Run {
     fs::path folder;

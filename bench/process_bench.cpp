@@ -6,6 +6,8 @@
 //            frames 10 and 350 (from the rss_probe preload).
 // Usage: process_bench RUNS PROGRAM BARE TEST_DRIVER RSS_PROBE DATA_DIR
 // Prints "name value" lines.
+#include "monotonic.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -27,13 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::chrono::seconds bound(30);
-
-long long monotonic_ns()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 struct Folder {
     fs::path path;

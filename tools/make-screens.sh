@@ -1,8 +1,7 @@
 #!/bin/sh
-# Makes the README's screens from the program itself: runs a built program on
-# SDL's headless drivers with the test driver preloaded (it presses a button on
-# the title and on the result screen and saves every presented frame), then
-# turns frames into PNG files and an animated GIF of the whole show.
+# Makes the README's screens from the program itself: records one show of a
+# built program (tools/record-show.sh), then turns frames into PNG files and
+# an animated GIF of the whole show.
 #
 # Usage: tools/make-screens.sh BUILD_DIR [OUTPUT_DIR]
 #   BUILD_DIR   a build with the program and the test driver built, e.g.
@@ -29,7 +28,6 @@ title_frame=1
 locating_frame=126
 found_frame=300
 result_frame=352
-show_frames=352
 
 # The animation: every second frame at 3/100 s (the desktop shows 60 frames a
 # second), the title and the result held as if a button were pressed later.
@@ -38,38 +36,9 @@ frame_delay=3
 title_delay=150
 result_delay=300
 
-program=""
-for candidate in "$build_dir/bin/orbitrak.gpe" "$build_dir/bin/orbitrak"; do
-    if [ -x "$candidate" ]; then
-        program=$candidate
-        break
-    fi
-done
-driver=$build_dir/tests/liborbitrak_test_driver.so
-if [ -z "$program" ] || [ ! -f "$driver" ]; then
-    echo "$0: build the program and the test driver in $build_dir first:" >&2
-    echo "  cmake --build $build_dir --target orbitrak orbitrak_test_driver" >&2
-    exit 1
-fi
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-screens-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/frames"
-cp "$source_dir/data/arial.ttf" "$source_dir/data/satellite.png" "$work/"
-
-# The program ignores SIGTERM, so a hang is ended with SIGKILL.
-(
-    cd "$work"
-    timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        ORBITRAK_TEST_PRESS_AFTER="$title_frame,$result_frame" \
-        ORBITRAK_TEST_SAVE_FRAMES="$work/frames" ORBITRAK_TEST_MENU=/bin/true \
-        LD_PRELOAD="$driver" "$program" >/dev/null
-)
-frames=$(find "$work/frames" -name 'frame-*.bmp' | wc -l)
-if [ "$frames" -ne "$show_frames" ]; then
-    echo "$0: the program presented $frames frames, not $show_frames" >&2
-    exit 1
-fi
+"$source_dir/tools/record-show.sh" "$build_dir" "$work/frames"
 
 frame() {
     printf '%s/frames/frame-%03d.bmp' "$work" "$1"

@@ -20,17 +20,7 @@ gp2x_build=$(cd "$2" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-web-test-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/frames"
-cp "$source_dir/data/arial.ttf" "$source_dir/data/satellite.png" "$work/"
-# The device's platform ignores SIGTERM, so a hang is ended with SIGKILL.
-(
-    cd "$work"
-    timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        ORBITRAK_TEST_PRESS_AFTER=1,352 ORBITRAK_TEST_SAVE_FRAMES="$work/frames" \
-        ORBITRAK_TEST_MENU=/nonexistent \
-        LD_PRELOAD="$gp2x_build/tests/liborbitrak_test_driver.so" \
-        "$gp2x_build/bin/orbitrak.gpe" > /dev/null
-)
+"$source_dir/tools/record-show.sh" "$gp2x_build" "$work/frames"
 
 cd "$source_dir/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
