@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 bool display_accepts_clients(const std::string &display)
 {
@@ -65,8 +66,23 @@ bool window_manager_running(const std::string &display)
     Display *connection = XOpenDisplay(display.c_str());
     if (connection == nullptr)
         return false;
-    bool running =
-        !property(connection, DefaultRootWindow(connection), "_NET_SUPPORTING_WM_CHECK").empty();
+    Window root = DefaultRootWindow(connection);
+    bool running = !property(connection, root, "_NET_SUPPORTING_WM_CHECK").empty();
+    if (running) {
+        Window probe = XCreateSimpleWindow(connection, root, 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(connection, probe, StructureNotifyMask);
+        XMapWindow(connection, probe);
+        XFlush(connection);
+        XEvent event;
+        running = false;
+        const int tries = 200; // 5 ms apart: one second
+        for (int tried = 0; tried < tries && !running; ++tried) {
+            running = XCheckTypedWindowEvent(connection, probe, MapNotify, &event) == True;
+            if (!running)
+                usleep(5000);
+        }
+        XDestroyWindow(connection, probe);
+    }
     XCloseDisplay(connection);
     return running;
 }

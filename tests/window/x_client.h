@@ -12,8 +12,11 @@ bool display_accepts_clients(const std::string &display);
 // close button sends; false when the display cannot be opened.
 bool request_window_close(const std::string &display, unsigned long window);
 
-// True when a window manager runs on the display (it has announced itself on
-// the root window, as EWMH asks).
+// True when a window manager runs on the display and manages windows: it has
+// announced itself on the root window, as EWMH asks, and it has mapped a
+// window of ours. A window manager announces itself before its start-up is
+// done, and a map request that comes before that is lost: the client waits
+// for its window for ever.
 bool window_manager_running(const std::string &display);
 
 // What a window manager or a task bar sees of a window.
