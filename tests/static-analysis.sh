@@ -40,9 +40,15 @@ grep -v "warnings generated" "$build-web/clang-tidy.log" || true
 # (what they allocate and free, which never return); the system headers
 # themselves are not read. A finding the code answers is suppressed where it
 # stands, with the reason beside it.
+# Every branch is followed where cppcheck can limit them (2.11 and later):
+# a limited analysis is itself reported, and fails the run.
 echo "cppcheck on src/"
+check_level=""
+if cppcheck --help | grep -q -- "--check-level"; then
+  check_level="--check-level=exhaustive"
+fi
 cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr \
-         --suppress=missingIncludeSystem --std=c++03 --language=c++ \
+         --suppress=missingIncludeSystem --std=c++03 --language=c++ $check_level \
          --library=sdl --library=posix --quiet -I src src/
 
 echo "clang-format on every C++ file"
