@@ -11,6 +11,8 @@ int scale_option = 0;
 bool fullscreen_option = false;
 
 static const char program_name[] = "orbitrak";
+// The project's version: CMake and the package read it from here.
+static const char program_version[] = "1.0.0";
 static const char usage_line[] = "Usage: orbitrak [--scale N] [--fullscreen] [--help] [--version]";
 static const int bad_usage_status = 2;
 
@@ -65,7 +67,7 @@ void platform_read_command_line(int argc, char **argv)
             print_help();
             exit(EXIT_SUCCESS);
         } else if (strcmp(argument, "--version") == 0) {
-            printf("%s %s\n", program_name, ORBITRAK_VERSION);
+            printf("%s %s\n", program_name, program_version);
             exit(EXIT_SUCCESS);
         } else if (strcmp(argument, "--fullscreen") == 0) {
             fullscreen_option = true;

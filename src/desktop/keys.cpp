@@ -1,7 +1,7 @@
 // The keyboard stands in for the GP2X's buttons (the key map is in
 // keyboard/); Escape and F11 are the desktop's own keys.
 #include "desktop.h"
-#include "key_buttons.h"
+#include "keyboard/key_buttons.h"
 #include "platform.h"
 
 static bool fullscreen_key_held = false;

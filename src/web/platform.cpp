@@ -4,12 +4,11 @@
 // desktop.
 #include "platform.h"
 #include "constants.h"
-#include "key_buttons.h"
+#include "keyboard/key_buttons.h"
 #include "lifecycle.h"
 #include "web.h"
 
 #include <cstdlib>
-#include <emscripten.h>
 
 // A page has no menu: the hand-back fails, the program ends, and the page
 // says that the show has ended.

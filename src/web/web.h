@@ -19,6 +19,16 @@ const unsigned int idle_poll_milliseconds = 10;
 // event itself may ask the browser for fullscreen.)
 const SDLKey leave_key = SDLK_ESCAPE;
 
+// The emscripten calls this platform makes, declared as emscripten's
+// headers declare them, so that the files also compile with a compiler that
+// has none: the page's clock in milliseconds, a sleep that yields to the
+// browser, and SDL 1.2's key table, which emscripten's SDL has under its SDL 2
+// name.
+extern "C" double emscripten_get_now(void);
+extern "C" void emscripten_sleep(unsigned int milliseconds);
+// Redundant where emscripten's SDL headers are read, missing elsewhere:
+extern "C" Uint8 *SDL_GetKeyboardState(int *numkeys); // NOLINT(readability-redundant-declaration)
+
 // From the text library (text.js): tells the page that a frame has been
 // presented, as the event "orbitrak-frame" on the canvas with the frame's
 // number, counted from 1.
