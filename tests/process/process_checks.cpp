@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -40,7 +41,8 @@ MenuRecord read_menu_record(const fs::path &record)
 
 RunFolder::RunFolder(const std::string &name)
     : scratch(name), work(scratch.path / "work"), menu_folder(scratch.path / "menu"),
-      frame_log(scratch.path / "frames.log"), menu_record(scratch.path / "menu-record.txt")
+      frame_log(scratch.path / "frames.log"), menu_record(scratch.path / "menu-record.txt"),
+      poll_log(scratch.path / "polls.log")
 {
     fs::create_directory(work);
     fs::create_directory(menu_folder);
@@ -60,6 +62,20 @@ std::map<std::string, std::string> RunFolder::without_menu() const
     return {{"ORBITRAK_TEST_FRAME_LOG", frame_log.string()},
             {"ORBITRAK_TEST_MENU", (scratch.path / "no-menu-here").string()},
             {"ORBITRAK_TEST_MENU_DIR", menu_folder.string()}};
+}
+
+bool wait_for_empty_polls(const fs::path &poll_log, int frame, size_t polls,
+                          std::chrono::milliseconds bound)
+{
+    return wait_until(
+        [&] {
+            std::istringstream log(read_file(poll_log));
+            size_t found = 0;
+            for (int logged; log >> logged;)
+                found += logged == frame;
+            return found >= polls;
+        },
+        bound);
 }
 
 ProgramGuard::~ProgramGuard()

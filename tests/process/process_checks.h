@@ -50,6 +50,7 @@ struct RunFolder {
     std::filesystem::path menu_folder;
     std::filesystem::path frame_log;
     std::filesystem::path menu_record;
+    std::filesystem::path poll_log; // written where a test sets ORBITRAK_TEST_POLL_LOG to it
 
     // Driver settings that log frames and start the stand-in menu in place of
     // the device's, in menu_folder.
@@ -58,6 +59,12 @@ struct RunFolder {
     // not exist, so that the hand-back fails as on a desktop system.
     std::map<std::string, std::string> without_menu() const;
 };
+
+// True once the program has found SDL's queue empty `polls` times with
+// `frame` the last frame it presented (the driver's poll log): it is waiting
+// for a button on that frame, and has taken everything that came before.
+bool wait_for_empty_polls(const std::filesystem::path &poll_log, int frame, size_t polls,
+                          std::chrono::milliseconds bound);
 
 // Kills the program at the end of the test if it is still running.
 struct ProgramGuard {

@@ -14,6 +14,8 @@
 //   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns> <width> <height>"
 //                                    per frame
 //   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
+//   ORBITRAK_TEST_POLL_LOG=FILE      append "<frame>" per poll that finds SDL's queue
+//                                    empty: the program is waiting on that frame
 //   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
 //   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
 //   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
@@ -154,6 +156,16 @@ void log_quit()
     }
 }
 
+void log_empty_poll()
+{
+    if (const char *log = std::getenv("ORBITRAK_TEST_POLL_LOG")) {
+        if (FILE *file = std::fopen(log, "a")) {
+            std::fprintf(file, "%d\n", presented_frames);
+            std::fclose(file);
+        }
+    }
+}
+
 template <typename Function> Function next_definition(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -187,6 +199,8 @@ int SDL_PollEvent(SDL_Event *event)
     }
     if (taken && event->type == SDL_QUIT)
         log_quit();
+    if (!taken)
+        log_empty_poll();
     return taken;
 }
 

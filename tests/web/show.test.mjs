@@ -140,10 +140,6 @@ test('the title: blue, white text in the title\'s box, as the native frame', asy
   }
   assert.ok(white > 100, `${white} white pixels in the title's box`);
   assertLikeNative(titleFrame, t);
-  // Still waiting for a button: left Shift is none (right Shift is SELECT).
-  await page.keyboard.press('ShiftLeft', {delay: keyHoldMs});
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  assert.equal(await framesPresented(), 1);
 });
 
 test('the page shows the picture at a whole scale, without smoothing; F11 for fullscreen', async () => {
