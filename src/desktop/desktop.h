@@ -34,6 +34,11 @@ extern bool fullscreen_option;
 // at the new size. Called on the fullscreen key.
 void toggle_fullscreen();
 
+// Shows the frame on the window again, as it was presented. Called when the
+// window system has lost what the window showed, as a window manager may
+// while it changes the window's mode.
+void show_frame_again();
+
 // Takes the presses and the desktop's own keys from SDL's events from now
 // on. Called by platform_open_display before the window opens.
 void start_taking_input();

@@ -57,7 +57,8 @@ void take_desktop_requests()
 // While nothing happens the poll sleeps a little each time, so that a screen
 // waiting for a button leaves the processor alone. The first empty poll after
 // events does not sleep: it is the one that ends a button wait, which then
-// answers its press at once. A quit event is the window's close button.
+// answers its press at once. A quit event is the window's close button; an
+// expose event asks for the window's picture again.
 static bool nothing_was_taken = false;
 
 int platform_poll_event(SDL_Event *event)
@@ -66,6 +67,9 @@ int platform_poll_event(SDL_Event *event)
     take_desktop_requests();
     if (taken && event->type == SDL_QUIT) {
         leave_on_request();
+    }
+    if (taken && event->type == SDL_VIDEOEXPOSE) {
+        show_frame_again();
     }
     if (!taken) {
         taken = next_button_event(event);

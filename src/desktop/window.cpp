@@ -158,8 +158,13 @@ void toggle_fullscreen()
             stop_program(display_failure_line, SDL_GetError());
         }
     }
+    show_frame_again();
+}
+
+// The same frame shown again, not a new one: updated, not flipped.
+void show_frame_again()
+{
     copy_frame_to_window();
-    // The same frame shown again, not a new one: updated, not flipped.
     SDL_UpdateRect(window_surface, 0, 0, 0, 0);
 }
 
