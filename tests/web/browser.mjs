@@ -12,12 +12,16 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.LICENSE': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// The folder, served as any static web server would, on a free port.
-export function serve(folder) {
+// The folder, served as any static web server would, on a free port. Each
+// request's path is handed to onRequest, if given, as it comes.
+export function serve(folder, onRequest) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
+    onRequest?.(decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     let file = path.join(root, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
     fs.readFile(file, (error, body) => {
