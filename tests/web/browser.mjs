@@ -17,11 +17,15 @@ const contentTypes = {
 };
 
 // The folder, served as any static web server would, on a free port. Each
-// request's path is handed to onRequest, if given, as it comes.
+// request's path is handed to onRequest, if given, as it comes; where that
+// returns false, the connection is dropped, as by a network that is gone.
 export function serve(folder, onRequest) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
-    onRequest?.(decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
+    if (onRequest?.(decodeURIComponent(new URL(request.url, 'http://localhost').pathname)) === false) {
+      request.socket.destroy();
+      return;
+    }
     let file = path.join(root, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
     fs.readFile(file, (error, body) => {
