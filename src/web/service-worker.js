@@ -21,10 +21,10 @@ var cacheName = cachePrefix + version;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(cacheName).then(function (cache) {
-    // From the server, never from the browser's HTTP cache, which may hold
-    // a file of an older build.
+    // Checked with the server, never taken as it is from the browser's HTTP
+    // cache, which may hold a file of an older build.
     return cache.addAll(files.map(function (file) {
-      return new Request(file, {cache: 'reload'});
+      return new Request(file, {cache: 'no-cache'});
     }));
   }));
 });
