@@ -3,8 +3,9 @@
 
 The SIL Open Font License reserves the original font's names for the original:
 a modified version (a subset is one) must not carry them. Every name that
-carries the family is rewritten, the trademark notice (about the reserved name)
-dropped, and the description, which names the font it is based on, replaced; the copyright, the designer, the version and the licence stay.
+carries the family is rewritten, the trademark notice (about the reserved
+name) dropped, and the description, which names the font it is based on,
+replaced; the copyright, the designer, the version and the licence stay.
 
 Usage: rename-font.py INPUT OUTPUT FAMILY
 Runs with the Python that Debian's fonttools belongs to (the build takes it
