@@ -17,7 +17,7 @@ packages="
   xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
-  emscripten chromium
+  emscripten fonttools chromium
   g++-arm-linux-gnueabi qemu-user
   debhelper dpkg-dev lintian desktop-file-utils debootstrap
 "

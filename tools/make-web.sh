@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds the web page with Debian's emscripten and writes it to OUTDIR: the
 # page (index.html), the program (orbitrak.js, orbitrak.wasm), the files it
-# reads (orbitrak.data) and the font's licence; a folder that any static web
-# server serves. Installs emscripten, cmake and make with apt-get where they
-# are missing.
+# reads (orbitrak.data), the manifest and icons that let a phone install it,
+# the service worker that keeps it all for playing offline, and the font's
+# licence; a folder that any static web server serves, at its root or in a
+# subfolder. Installs emscripten, fonttools (which cuts the font down), cmake
+# and make with apt-get where they are missing.
 #
 # Usage: tools/make-web.sh OUTDIR [BUILD_DIR]
 #   BUILD_DIR  where emscripten builds; build-web by default
@@ -19,7 +21,7 @@ build_dir=${2:-$source_dir/build-web}
 
 # What the build runs, by the command that tells whether it is there.
 missing=""
-for tool in emcmake:emscripten cmake:cmake make:make; do
+for tool in emcmake:emscripten pyftsubset:fonttools cmake:cmake make:make; do
     command -v "${tool%%:*}" > /dev/null 2>&1 || missing="$missing ${tool#*:}"
 done
 if [ -n "$missing" ]; then
@@ -35,8 +37,7 @@ emcmake cmake -S "$source_dir" -B "$build_dir" -DORBITRAK_PLATFORM=web \
     -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build_dir" -j2
 
+# The build's run folder holds the site and nothing else.
 mkdir -p "$output_dir"
-for file in index.html orbitrak.js orbitrak.wasm orbitrak.data arial.ttf.LICENSE; do
-    cp "$build_dir/bin/$file" "$output_dir/"
-done
+cp "$build_dir"/bin/* "$output_dir/"
 ls -l "$output_dir"

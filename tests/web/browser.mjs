@@ -6,18 +6,26 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const contentTypes = {
+export const contentTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.LICENSE': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-// The folder, served as any static web server would, on a free port.
-export function serve(folder) {
+// The folder, served as any static web server would, on a free port. Each
+// request's path is handed to onRequest, if given, as it comes; where that
+// returns false, the connection is dropped, as by a network that is gone.
+export function serve(folder, onRequest) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
+    if (onRequest?.(decodeURIComponent(new URL(request.url, 'http://localhost').pathname)) === false) {
+      request.socket.destroy();
+      return;
+    }
     let file = path.join(root, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
     fs.readFile(file, (error, body) => {

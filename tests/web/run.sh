@@ -1,9 +1,11 @@
 #!/bin/sh
 # The browser test: builds the web page (tools/make-web.sh), records the frames
-# of one show of the native gp2x-platform build, and runs tests/web/show.test.mjs
-# in Debian's headless Chromium against them, then tests/web/presses.test.mjs
-# (the ways of pressing). The test's npm packages are the ones pinned in
-# package-lock.json.
+# of one show of the native gp2x-platform build, and runs the tests in
+# Debian's headless Chromium against them: the show on a desktop
+# (show.test.mjs), the ways of pressing (presses.test.mjs), the show on a
+# phone (phone.test.mjs), the page offline and after a new build
+# (offline.test.mjs), and the folder's files (site.test.mjs). The tests' npm
+# packages are the ones pinned in package-lock.json.
 #
 # Usage: tests/web/run.sh WEB_BUILD_DIR GP2X_BUILD_DIR
 #   GP2X_BUILD_DIR  a native build of the device's platform with the program and
@@ -26,4 +28,4 @@ trap 'rm -rf "$work"' EXIT
 cd "$source_dir/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames" \
-    node --test show.test.mjs presses.test.mjs
+    node --test show.test.mjs presses.test.mjs phone.test.mjs offline.test.mjs site.test.mjs

@@ -237,6 +237,7 @@ test('a font the browser cannot use: the page shows the program\'s line about it
   const data = fs.readFileSync(path.join(webDir, 'orbitrak.data'));
   data.fill(0, Number(start), Number(end));
   const broken = await browser.newPage();
+  await broken.setBypassServiceWorker(true); // its files from the server, not the worker's cache
   await broken.setRequestInterception(true);
   broken.on('request', (request) => {
     if (request.url().endsWith('/orbitrak.data')) {
