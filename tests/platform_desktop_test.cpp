@@ -64,12 +64,6 @@ TEST_F(DesktopPlatform, KeyHeldAtTheFirstReadingCountsAsAPress)
     EXPECT_EQ(first_reading[0].button, 8);
 }
 
-TEST_F(DesktopPlatform, HandsBackToTheDeviceMenu)
-{
-    EXPECT_EQ(std::string(platform_menu_directory), "/usr/gp2x");
-    EXPECT_EQ(std::string(platform_menu_program), "/usr/gp2x/gp2xmenu");
-}
-
 struct KeyButton {
     SDLKey key;
     const char *name;

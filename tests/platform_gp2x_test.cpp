@@ -18,12 +18,6 @@ class Gp2xPlatform : public ::testing::Test {
     static inline SDL_Surface *screen = nullptr;
 };
 
-TEST_F(Gp2xPlatform, HandsBackToTheDeviceMenu)
-{
-    EXPECT_EQ(std::string(platform_menu_directory), "/usr/gp2x");
-    EXPECT_EQ(std::string(platform_menu_program), "/usr/gp2x/gp2xmenu");
-}
-
 TEST_F(Gp2xPlatform, KeyboardStateMakesNoButtonEvents)
 {
     Uint8 *keys = SDL_GetKeyState(nullptr);

@@ -40,7 +40,8 @@ MenuRecord read_menu_record(const fs::path &record)
 
 RunFolder::RunFolder(const std::string &name)
     : scratch(name), work(scratch.path / "work"), menu_folder(scratch.path / "menu"),
-      frame_log(scratch.path / "frames.log"), menu_record(scratch.path / "menu-record.txt")
+      frame_log(scratch.path / "frames.log"), poll_log(scratch.path / "polls.log"),
+      menu_record(scratch.path / "menu-record.txt")
 {
     fs::create_directory(work);
     fs::create_directory(menu_folder);
@@ -60,6 +61,28 @@ std::map<std::string, std::string> RunFolder::without_menu() const
     return {{"ORBITRAK_TEST_FRAME_LOG", frame_log.string()},
             {"ORBITRAK_TEST_MENU", (scratch.path / "no-menu-here").string()},
             {"ORBITRAK_TEST_MENU_DIR", menu_folder.string()}};
+}
+
+std::optional<LoggedPoll> wait_for_polling_after(const RunFolder &folder, int frame,
+                                                 std::chrono::nanoseconds span,
+                                                 std::chrono::milliseconds bound)
+{
+    std::optional<LoggedPoll> seen;
+    wait_until(
+        [&] {
+            std::vector<LoggedFrame> frames = read_frame_log(folder.frame_log);
+            if (frames.size() < static_cast<size_t>(frame))
+                return false;
+            const long long presented = frames[frame - 1].monotonic;
+            for (const LoggedPoll &poll : read_poll_log(folder.poll_log))
+                if (poll.frame == frame && poll.monotonic - presented >= span.count()) {
+                    seen = poll;
+                    return true;
+                }
+            return false;
+        },
+        bound);
+    return seen;
 }
 
 ProgramGuard::~ProgramGuard()

@@ -264,10 +264,26 @@ std::vector<LoggedFrame> read_frame_log(const fs::path &log)
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         std::istringstream line(text.substr(start, end - start));
         LoggedFrame frame;
-        if (line >> frame.frame >> frame.monotonic >> frame.width >> frame.height)
+        if (line >> frame.frame >> frame.monotonic >> frame.width >> frame.height >> frame.run >>
+            frame.waiting)
             frames.push_back(frame);
     }
     return frames;
+}
+
+std::vector<LoggedPoll> read_poll_log(const fs::path &log)
+{
+    std::string text = read_file(log);
+    std::vector<LoggedPoll> polls;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::istringstream line(text.substr(start, end - start));
+        std::string word;
+        LoggedPoll poll;
+        if (line >> word >> poll.frame >> poll.monotonic >> poll.polls && word == "poll")
+            polls.push_back(poll);
+    }
+    return polls;
 }
 
 bool wait_for_frames(const fs::path &log, size_t frames, std::chrono::milliseconds bound)
