@@ -53,8 +53,9 @@ skipped() {
 
 # suite BUILD CTEST-OPTIONS...: one CTest suite, two tests at a time. A test
 # that CTest reports as not run fails it: each build registers only the tests
-# that apply to it. What the tests say they did not compare or check here
-# goes into the part's summary line.
+# that apply to it. A test's line "WHAT not compared ..." or "WHAT not
+# checked ..." (what it could not check here, and why) goes into the part's
+# summary line.
 suite() {
     suite_build=$1
     shift
@@ -62,7 +63,7 @@ suite() {
     ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" >"$logs/ctest.out" 2>&1 ||
         suite_status=$?
     cat "$logs/ctest.out"
-    grep -hoE '(not compared|not checked)[^|]*' "$suite_build/Testing/Temporary/LastTest.log" \
+    grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
         2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/note"
     not_run=$(sed -n '/did not run:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
     failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
