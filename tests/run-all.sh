@@ -69,7 +69,7 @@ suite() {
     failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
     if [ -n "$not_run$failed" ]; then
         reason=$(grep '^FAIL: ' "$logs/ctest.out" | tail -n 1)
-        echo "FAIL: $(echo "$failed" "$not_run" | tr '\n' ' ')${reason:+- $reason}"
+        echo "FAIL: $(echo $failed $not_run)${reason:+ - $reason}"
         return 1
     fi
     return $suite_status
@@ -151,11 +151,11 @@ package() {
 part package "the Debian package, its files and its lintian report" package
 fresh() { # SUITE WHAT
     deb=$(ls build-deb/orbitrak_*.deb 2>/dev/null || true)
-    if [ -n "$deb" ]; then
+    if grep -q '^package: skipped' "$summary"; then
+        skipped "fresh-$1" "$2" "the package was left out"
+    elif [ -n "$deb" ]; then
         part "fresh-$1" "$2" tests/debian/fresh_system_test.sh "$deb" \
             build/tests/liborbitrak_test_driver.so "$1"
-    elif grep -q '^package: skipped' "$summary"; then
-        skipped "fresh-$1" "$2" "the package was left out"
     else
         echo "fresh-$1: FAILED ($2): no package was made to install" >>"$summary"
     fi

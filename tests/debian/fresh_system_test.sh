@@ -122,7 +122,8 @@ answer=$(as_user orbitrak --version) || fail "orbitrak --version: exit status $?
 
 # The font the package's link leads to, and the package that holds it.
 check_font() {
-    font=$(in_system readlink -f "$font_link") || fail "no link $font_link"
+    [ -L "$root$font_link" ] || fail "no link $font_link"
+    font=$(in_system readlink -m "$font_link")
     [ -f "$root$font" ] || fail "$font_link leads to $font, which is not there"
     owner=$(in_system dpkg-query -S "$font" | cut -d: -f1) ||
         fail "$font_link leads to $font, which no package holds"

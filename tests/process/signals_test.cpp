@@ -99,7 +99,9 @@ void PrintTo(const LeavingCase &leaving, std::ostream *out)
 // moment; the stages are reached in frames presented.
 const int desktop_runs_per_case = 3;
 const size_t mid_show_frame = 150;
-const auto leaving_bound = std::chrono::seconds(5); // far more than it takes
+// Only a program that does not end comes near it, under a sanitizer and beside
+// other tests too; bench/desktop.sh measures how long leaving takes.
+const auto leaving_bound = std::chrono::seconds(30);
 
 class DesktopSignals : public testing::TestWithParam<LeavingCase> {};
 

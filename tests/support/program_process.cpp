@@ -271,6 +271,15 @@ std::vector<LoggedFrame> read_frame_log(const fs::path &log)
     return frames;
 }
 
+SchedulerTimes this_thread_scheduler_times()
+{
+    SchedulerTimes times;
+    std::istringstream fields(read_file("/proc/thread-self/schedstat"));
+    if (!(fields >> times.run >> times.waiting))
+        times = SchedulerTimes();
+    return times;
+}
+
 std::vector<LoggedPoll> read_poll_log(const fs::path &log)
 {
     std::string text = read_file(log);

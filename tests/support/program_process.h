@@ -120,6 +120,16 @@ struct LoggedPoll {
 // The complete lines of a poll log written so far.
 std::vector<LoggedPoll> read_poll_log(const std::filesystem::path &log);
 
+// The calling thread's time on a processor and waiting for one so far, in
+// nanoseconds (/proc's schedstat); both -1 where /proc cannot tell. Between
+// two readings, the time that passed less both is the time the thread slept,
+// however busy the machine.
+struct SchedulerTimes {
+    long long run = -1;
+    long long waiting = -1;
+};
+SchedulerTimes this_thread_scheduler_times();
+
 // CPU time of the program's main thread (user + system), in clock ticks.
 // Used to tell a thread that still runs from one that is blocked for good.
 long long main_thread_cpu_ticks(const ProgramProcess &process);
