@@ -19,10 +19,10 @@ summary=$logs/summary
 
 # --- Parts -------------------------------------------------------------------
 # part NAME WHAT COMMAND...: runs COMMAND as the part NAME (one word), described
-# by WHAT, and records how it went. Its output is shown as it comes and kept:
-# a failed part's line gives the last line of it that says FAIL or error, or
-# else its last line. COMMAND runs where `set -e` does not hold: a function
-# given here chains its commands with &&.
+# by WHAT, and records how it went; adding a part to the run and its summary
+# is one such line. Its output is shown as it comes and kept for the summary
+# (why_failed). COMMAND runs where `set -e` does not hold: a function given
+# here chains its commands with &&.
 part() {
     name=$1
     what=$2
@@ -38,12 +38,21 @@ part() {
     rm -f "$logs/failed" "$logs/note"
     { "$@" 2>&1 || echo "exit status $?" >"$logs/failed"; } | tee "$log"
     if [ -f "$logs/failed" ]; then
-        why=$(grep -E 'FAIL|[Ee]rror' "$log" | tail -n 1)
-        [ -n "$why" ] || why=$(tail -n 1 "$log")
+        why=$(why_failed "$log")
         echo "$name: FAILED ($what), $(cat "$logs/failed"): $why" >>"$summary"
     else
         echo "$name: passed ($what)$(cat "$logs/note" 2>/dev/null)" >>"$summary"
     fi
+}
+
+# The line of a failed part's output that says why: its last line that starts
+# with FAIL, else the tests CTest lists as failed, else its last line that
+# says error, else its last line.
+why_failed() {
+    grep '^FAIL' "$1" | tail -n 1 | grep . ||
+        sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$1" | tr '\n' ' ' | grep . ||
+        grep -E '[Ee]rror' "$1" | tail -n 1 | grep . ||
+        tail -n 1 "$1"
 }
 
 # skipped NAME WHAT WHY: a part that does not run here, as README says.
