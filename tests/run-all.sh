@@ -68,10 +68,9 @@ skipped() {
 suite() {
     suite_build=$1
     shift
-    suite_status=0
-    ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" >"$logs/ctest.out" 2>&1 ||
-        suite_status=$?
-    cat "$logs/ctest.out"
+    rm -f "$logs/ctest.failed"
+    { ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" 2>&1 ||
+        echo $? >"$logs/ctest.failed"; } | tee "$logs/ctest.out"
     grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
         2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/note"
     not_run=$(sed -n '/did not run:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
@@ -81,7 +80,7 @@ suite() {
         echo "FAIL: $(echo $failed $not_run)${reason:+ - $reason}"
         return 1
     fi
-    return $suite_status
+    [ ! -f "$logs/ctest.failed" ]
 }
 
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
