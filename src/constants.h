@@ -45,6 +45,11 @@ const Uint8 result_background_blue = 255;
 const Colour text_colour = {255, 255, 255};
 const Colour satellite_key_colour = {255, 0, 255}; // transparent in the picture
 
+// The device's menu program, which the program hands back to at the end. A
+// desktop or a page has none: there the hand-back fails and the program ends.
+const char menu_directory[] = "/usr/gp2x";
+const char menu_program[] = "/usr/gp2x/gp2xmenu";
+
 // Lines written to standard output (the GP2X's serial console).
 const char console_line[] = "If you can read this then your Serial Cable is working!";
 const char display_failure_line[] = "SDL_SetVideoMode screen not initialised.";

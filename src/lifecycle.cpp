@@ -56,13 +56,19 @@ void release_media()
 void return_to_menu()
 {
     release_media();
-    if (chdir(platform_menu_directory) != 0) {
+    if (chdir(menu_directory) != 0) {
         // Without its folder there is no menu either: the execl below fails.
     }
     // Output to a pipe or file is block-buffered and would die with this image.
     fflush(stdout);
     platform_restore_signal_handling();
-    execl(platform_menu_program, platform_menu_program, static_cast<char *>(NULL));
+    execl(menu_program, menu_program, static_cast<char *>(NULL));
+}
+
+void leave_on_request()
+{
+    return_to_menu();
+    exit(EXIT_SUCCESS);
 }
 
 void stop_program(const char *message, const char *reason)

@@ -17,6 +17,10 @@ void release_media();
 // program. Returns only when the menu cannot be started.
 void return_to_menu();
 
+// Leaves as at the end of the show, for the ways out that a desktop or a page
+// offers: the hand-back to the menu, or exit status 0 where there is none.
+void leave_on_request() __attribute__((noreturn));
+
 // The one stop for failures a user can hit: writes "message (reason)" on
 // standard output, hands back to the menu, and exits with status 1 where the
 // menu cannot be started. Never returns.

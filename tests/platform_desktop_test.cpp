@@ -1,8 +1,7 @@
-// The desktop side of the device seam: keys stand in for the GP2X's buttons,
-// each presented frame is held for one 60 Hz refresh, and the frames reach the
-// window scaled by a whole number. Key states are set in SDL's own keyboard
-// state array, which is what the program reads; the window is SDL's display
-// surface, here on its dummy driver.
+// The desktop side of the device seam: each presented frame is held for one
+// 60 Hz refresh, and the frames reach the window scaled by a whole number. The
+// window is SDL's display surface, here on its dummy driver. (How keys, clicks
+// and a gamepad stand in for the buttons: buttons_test, and the window test.)
 #include "desktop.h"
 #include "platform.h"
 
@@ -11,31 +10,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<SDL_Event> poll_everything()
-{
-    std::vector<SDL_Event> taken;
-    SDL_Event event;
-    while (platform_poll_event(&event))
-        taken.push_back(event);
-    return taken;
-}
-
-std::vector<SDL_JoyButtonEvent> button_events(const std::vector<SDL_Event> &events)
-{
-    std::vector<SDL_JoyButtonEvent> buttons;
-    for (const SDL_Event &event : events)
-        if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP)
-            buttons.push_back(event.jbutton);
-    return buttons;
-}
-
-// What the very first poll of the run saw, with Return already held.
-std::vector<SDL_JoyButtonEvent> first_reading;
-
-} // namespace
 
 class DesktopPlatform : public ::testing::Test {
   protected:
@@ -46,111 +20,9 @@ class DesktopPlatform : public ::testing::Test {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         screen = platform_open_display();
         ASSERT_NE(screen, nullptr) << SDL_GetError();
-        keys = SDL_GetKeyState(nullptr);
-        keys[SDLK_RETURN] = 1;
-        first_reading = button_events(poll_everything());
-        keys[SDLK_RETURN] = 0;
-        poll_everything();
     }
     static inline SDL_Surface *screen = nullptr;
-    static inline Uint8 *keys = nullptr;
 };
-
-TEST_F(DesktopPlatform, KeyHeldAtTheFirstReadingCountsAsAPress)
-{
-    ASSERT_EQ(first_reading.size(), 1u);
-    EXPECT_EQ(first_reading[0].type, SDL_JOYBUTTONDOWN);
-    EXPECT_EQ(first_reading[0].which, 0);
-    EXPECT_EQ(first_reading[0].button, 8);
-}
-
-struct KeyButton {
-    SDLKey key;
-    const char *name;
-    int button; // -1: not a button
-};
-
-std::ostream &operator<<(std::ostream &out, const KeyButton &k)
-{
-    return out << k.name;
-}
-
-class KeyMap : public DesktopPlatform, public ::testing::WithParamInterface<KeyButton> {};
-
-// Each change of a key's state becomes exactly one button event; a key held
-// down makes no more events, and unmapped keys make none at all.
-TEST_P(KeyMap, KeyChangesBecomeOneButtonEventEach)
-{
-    const KeyButton k = GetParam();
-    keys[k.key] = 1;
-    std::vector<SDL_JoyButtonEvent> pressed = button_events(poll_everything());
-    std::vector<SDL_JoyButtonEvent> still_held = button_events(poll_everything());
-    keys[k.key] = 0;
-    std::vector<SDL_JoyButtonEvent> released = button_events(poll_everything());
-
-    EXPECT_TRUE(still_held.empty());
-    if (k.button < 0) {
-        EXPECT_TRUE(pressed.empty());
-        EXPECT_TRUE(released.empty());
-        return;
-    }
-    ASSERT_EQ(pressed.size(), 1u);
-    EXPECT_EQ(pressed[0].type, SDL_JOYBUTTONDOWN);
-    EXPECT_EQ(pressed[0].state, SDL_PRESSED);
-    EXPECT_EQ(pressed[0].which, 0);
-    EXPECT_EQ(pressed[0].button, k.button);
-    ASSERT_EQ(released.size(), 1u);
-    EXPECT_EQ(released[0].type, SDL_JOYBUTTONUP);
-    EXPECT_EQ(released[0].state, SDL_RELEASED);
-    EXPECT_EQ(released[0].which, 0);
-    EXPECT_EQ(released[0].button, k.button);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Gp2xButtons, KeyMap,
-    ::testing::Values(KeyButton{SDLK_UP, "up", 0}, KeyButton{SDLK_KP7, "keypad_7", 1},
-                      KeyButton{SDLK_LEFT, "left", 2}, KeyButton{SDLK_KP1, "keypad_1", 3},
-                      KeyButton{SDLK_DOWN, "down", 4}, KeyButton{SDLK_KP3, "keypad_3", 5},
-                      KeyButton{SDLK_RIGHT, "right", 6}, KeyButton{SDLK_KP9, "keypad_9", 7},
-                      KeyButton{SDLK_RETURN, "return", 8}, KeyButton{SDLK_RSHIFT, "right_shift", 9},
-                      KeyButton{SDLK_q, "q", 10}, KeyButton{SDLK_w, "w", 11},
-                      KeyButton{SDLK_z, "z", 12}, KeyButton{SDLK_x, "x", 13},
-                      KeyButton{SDLK_a, "a", 14}, KeyButton{SDLK_s, "s", 15},
-                      KeyButton{SDLK_v, "v", 16}, KeyButton{SDLK_b, "b", 17},
-                      KeyButton{SDLK_SPACE, "space", 18}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-INSTANTIATE_TEST_SUITE_P(UnmappedKeys, KeyMap,
-                         ::testing::Values(KeyButton{SDLK_LSHIFT, "left_shift", -1},
-                                           KeyButton{SDLK_KP5, "keypad_5", -1},
-                                           KeyButton{SDLK_F1, "f1", -1}, KeyButton{SDLK_m, "m", -1},
-                                           KeyButton{SDLK_KP_ENTER, "keypad_enter", -1}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(DesktopPlatform, TwoKeysChangedTogetherMakeTwoEvents)
-{
-    keys[SDLK_z] = 1;
-    keys[SDLK_x] = 1;
-    std::vector<SDL_JoyButtonEvent> pressed = button_events(poll_everything());
-    keys[SDLK_z] = 0;
-    keys[SDLK_x] = 0;
-    std::vector<SDL_JoyButtonEvent> released = button_events(poll_everything());
-    ASSERT_EQ(pressed.size(), 2u);
-    EXPECT_EQ(pressed[0].button + pressed[1].button, 12 + 13);
-    EXPECT_EQ(released.size(), 2u);
-}
-
-// Key events themselves still reach the caller, beside the button events.
-TEST_F(DesktopPlatform, KeyEventsPassThrough)
-{
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.keysym.sym = SDLK_RETURN;
-    SDL_PushEvent(&key);
-    std::vector<SDL_Event> taken = poll_everything();
-    ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0].type, SDL_KEYDOWN);
-}
 
 // Each present is held until a 60th of a second after its flip began.
 TEST_F(DesktopPlatform, PresentHoldsEachFrameForOneRefresh)

@@ -1,19 +1,23 @@
 #!/bin/sh
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite under them; any report fails the run.
-# Usage: tests/sanitize.sh [BUILD_DIR] [PLATFORM]  (defaults: build-sanitize gp2x)
+# runs the test suite under them; any report fails the run.
+# Usage: tests/sanitize.sh [BUILD_DIR]  (default: build-sanitize)
 #
-# The device's platform is the default: its frames are not held, so every
-# show runs at the speed of its own work and the sanitizers see all of it in
-# a third of the time; the desktop platform's own code is built into every
-# build and tested in-process by platform_desktop_test.
+# The device's platform runs the whole suite: its frames are not held, so
+# every show runs at the speed of its own work and the sanitizers see all of
+# it in a third of the time. The desktop platform, built beside it in
+# BUILD_DIR-desktop, runs its own process tests: the window and its input,
+# the reading of the buttons, the signals, the idle waits and the command
+# line.
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
-platform=${2:-gp2x}
+desktop_build=$build-desktop
 
-cmake -S . -B "$build" -DORBITRAK_PLATFORM="$platform" -DORBITRAK_SANITIZE=ON
+cmake -S . -B "$build" -DORBITRAK_PLATFORM=gp2x -DORBITRAK_SANITIZE=ON
 cmake --build "$build" -j2
+cmake -S . -B "$desktop_build" -DORBITRAK_PLATFORM=desktop -DORBITRAK_SANITIZE=ON
+cmake --build "$desktop_build" -j2
 
 # verify_asan_link_order=0: the tests preload the test driver ahead of the
 #   ASan runtime; the driver is built with ASan too (cmake/Sanitizers.cmake).
@@ -30,3 +34,5 @@ LSAN_OPTIONS="suppressions=$(pwd)/tests/robustness/lsan.supp:print_suppressions=
 export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 ctest --test-dir "$build" --output-on-failure -j2
+ctest --test-dir "$desktop_build" --output-on-failure -j2 \
+    --label-regex '^(window|buttons|signals|idle|command_line)$'

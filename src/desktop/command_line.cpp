@@ -20,8 +20,8 @@ static void print_help()
 {
     printf("%s\n"
            "A pretend satellite receiver, as on the GP2X handheld. Keys stand in for its\n"
-           "buttons (arrows, Return, Space, z, x, ...: any of them carries the show on);\n"
-           "Escape or the window's close button leaves, F11 toggles fullscreen.\n"
+           "buttons: any key, a click or a tap carries the show on. Escape or the\n"
+           "window's close button leaves, F11 toggles fullscreen.\n"
            "\n"
            "  --scale N     show every pixel as an N x N block, N from 1 to %d\n"
            "                (default: the largest whose window fits the desktop)\n"

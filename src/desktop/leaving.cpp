@@ -7,12 +7,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-
-// A desktop has no device menu: where the device's menu is missing, the
-// hand-back fails and the program ends, as on a device without it.
-const char platform_menu_directory[] = "/usr/gp2x";
-const char platform_menu_program[] = "/usr/gp2x/gp2xmenu";
 
 static const int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP};
 static const int leaving_signal_count = sizeof leaving_signals / sizeof leaving_signals[0];
@@ -64,10 +58,4 @@ void leave_on_pending_signal()
     fflush(stdout);
     platform_restore_signal_handling(); // a signal that was recorded had its default action
     raise(received);
-}
-
-void leave_on_request()
-{
-    return_to_menu();
-    exit(EXIT_SUCCESS);
 }

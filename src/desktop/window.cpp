@@ -1,6 +1,7 @@
 // The desktop's window: the program draws on a 320x240 surface of its own,
 // and each frame is copied into the window with every pixel an N x N block,
 // in a window or fullscreen, centred on black.
+#include "buttons/buttons.h"
 #include "desktop.h"
 #include "lifecycle.h"
 #include "platform.h"
@@ -107,9 +108,7 @@ SDL_Surface *platform_open_display()
                                    desktop_height * default_window_desktop_percent / 100);
     fullscreen = fullscreen_option;
 
-    // Nothing in the program looks at the mouse; ignored, its motion cannot
-    // fill the queue during the show.
-    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    start_taking_input();
     if (!set_mode()) {
         return NULL;
     }
@@ -159,8 +158,13 @@ void toggle_fullscreen()
             stop_program(display_failure_line, SDL_GetError());
         }
     }
+    show_frame_again();
+}
+
+// The same frame shown again, not a new one: updated, not flipped.
+void show_frame_again()
+{
     copy_frame_to_window();
-    // The same frame shown again, not a new one: updated, not flipped.
     SDL_UpdateRect(window_surface, 0, 0, 0, 0);
 }
 
@@ -175,27 +179,33 @@ static void hold_frame()
     }
 }
 
-// Between frames only the desktop's own requests are taken from the queue:
-// the close button's quit event, the desktop's keys and the signals. The
-// joystick and key events stay where they are, for the next button wait.
-static void take_desktop_requests()
+// While the show's frames are shown the device does not read its buttons:
+// what was pressed meanwhile counts only if it is still held when a wait
+// reads them. The queue is emptied, so that nothing in it waits for the next
+// button wait; of its events only the close button's quit means something
+// here. (Not a poll: no wait takes these events.)
+static void take_events_of_the_frame_before()
 {
     SDL_PumpEvents();
-    leave_on_pending_signal();
-    SDL_Event quit;
-    if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) {
-        leave_on_request();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+        if (event.type == SDL_QUIT) {
+            leave_on_request();
+        }
     }
-    take_desktop_keys();
+    forget_button_changes();
+    take_desktop_requests();
 }
 
-// The frame is the surface platform_open_display handed out. Its hold counts
-// from the moment the flip has put it on the display, so that it is seen for
-// a whole refresh however long the copy and the flip took.
+// The frame is the surface platform_open_display handed out. What came while
+// the frame before was shown is taken first; what comes while this one is
+// held is left to a wait that follows it (the title's, the result's). The
+// hold counts from the moment the flip has put the frame on the display, so
+// that it is seen for a whole refresh however long the copy and the flip took.
 void platform_present_frame(SDL_Surface *)
 {
+    take_events_of_the_frame_before();
     copy_frame_to_window();
     SDL_Flip(window_surface);
     hold_frame();
-    take_desktop_requests();
 }

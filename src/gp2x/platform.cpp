@@ -5,9 +5,6 @@
 
 #include <csignal>
 
-const char platform_menu_directory[] = "/usr/gp2x";
-const char platform_menu_program[] = "/usr/gp2x/gp2xmenu";
-
 // The menu starts programs without arguments.
 void platform_read_command_line(int, char **)
 {

@@ -1,19 +1,13 @@
 // The web page: the program draws straight on the page's canvas, which the
 // browser shows whenever the program yields; it yields after each frame and
-// while it waits for a key. Keys stand in for the GP2X's buttons as on the
-// desktop.
+// while it waits for a button. Keys, clicks and taps on the picture stand in
+// for the GP2X's buttons as on the desktop (emscripten's SDL makes a tap a
+// click); F11 is the page's own.
 #include "platform.h"
+#include "buttons/buttons.h"
 #include "constants.h"
-#include "keyboard/key_buttons.h"
 #include "lifecycle.h"
 #include "web.h"
-
-#include <cstdlib>
-
-// A page has no menu: the hand-back fails, the program ends, and the page
-// says that the show has ended.
-const char platform_menu_directory[] = "/usr/gp2x";
-const char platform_menu_program[] = "/usr/gp2x/gp2xmenu";
 
 // A page passes no arguments.
 void platform_read_command_line(int, char **)
@@ -36,32 +30,33 @@ SDL_Surface *platform_open_display()
     return SDL_SetVideoMode(screen_width, screen_height, screen_bits_per_pixel, screen_mode_flags);
 }
 
-void leave_on_request()
+// Takes one event off the queue for the stand-in buttons; the leave key
+// leaves. False when the event is none of theirs.
+static bool take_input(const SDL_Event &event)
 {
-    return_to_menu();
-    exit(EXIT_SUCCESS);
-}
-
-// emscripten's SDL declares SDL_GetKeyboardState, not SDL_GetKeyState: the same
-// table, indexed by its own SDLK_ values, which the shared key map is compiled with.
-static const Uint8 *key_state()
-{
-    return SDL_GetKeyboardState(NULL);
-}
-
-// The key table changes only as events are taken from the queue (or pumped),
-// one at a time here, so that a short tap shows as a press and a release.
-int platform_poll_event(SDL_Event *event)
-{
-    if (key_state()[leave_key]) {
+    InputMeaning meaning = take_input_event(event);
+    if (meaning == leave_key_down) {
         leave_on_request();
     }
-    press_buttons_for_keys(key_state());
-    int taken = SDL_PollEvent(event);
-    if (!taken) {
-        emscripten_sleep(idle_poll_milliseconds);
+    return meaning != not_input;
+}
+
+// Events come off the queue one at a time, so that a press and its release
+// taken in one poll are both seen. The queue (emscripten's) has no limit.
+int platform_poll_event(SDL_Event *event)
+{
+    for (;;) {
+        if (next_button_event(event)) {
+            return 1;
+        }
+        if (!SDL_PollEvent(event)) {
+            emscripten_sleep(idle_poll_milliseconds);
+            return 0;
+        }
+        if (!take_input(*event)) {
+            return 1; // the wait ignores it
+        }
     }
-    return taken;
 }
 
 static int presented_frames = 0;
@@ -70,10 +65,18 @@ static double next_frame_due = 0; // when the next frame is due, in the page's m
 // The frame is already on the page's canvas; the browser paints it while the
 // program sleeps out the frame's hold. The holds are counted from one due time
 // to the next, so that the browser's late wake-ups do not add up; a frame more
-// than a hold late starts the count anew. Between frames the events stay in
-// the queue for the next button wait; only the leave key is looked at.
+// than a hold late starts the count anew. While the show's frames are shown
+// the device does not read its buttons: what came while the frame before was
+// shown is taken off the queue first, and counts only if it is still held
+// when a wait reads the buttons; what comes while this frame is held is left
+// to a wait that follows it (the title's, the result's).
 void platform_present_frame(SDL_Surface *screen)
 {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        take_input(event);
+    }
+    forget_button_changes();
     SDL_Flip(screen);
     orbitrak_web_frame_presented(++presented_frames);
     double now = emscripten_get_now();
@@ -83,8 +86,4 @@ void platform_present_frame(SDL_Surface *screen)
     next_frame_due += frame_hold_milliseconds;
     double hold = next_frame_due - now;
     emscripten_sleep(hold > 0 ? static_cast<unsigned int>(hold) : 0);
-    SDL_PumpEvents();
-    if (key_state()[leave_key]) {
-        leave_on_request();
-    }
 }

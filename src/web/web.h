@@ -1,7 +1,7 @@
 // What the web platform's files share. In a browser the program draws on the
 // page's canvas through emscripten's SDL 1.2 (written in JavaScript), and it
 // must give the browser its turn whenever it waits: the page paints and takes
-// keys only then. The page itself (index.html) shows the end of the show.
+// input only then. The page itself (index.html) shows the end of the show.
 #ifndef ORBITRAK_WEB_H
 #define ORBITRAK_WEB_H
 
@@ -11,32 +11,20 @@
 // desktop.
 const double frame_hold_milliseconds = 1000.0 / 60;
 
-// A screen that waits for a key gives the browser this long whenever the
+// A screen that waits for a button gives the browser this long whenever the
 // queue is empty.
 const unsigned int idle_poll_milliseconds = 10;
 
-// The desktop's key to leave. (F11 is the page's: only a handler of the key
-// event itself may ask the browser for fullscreen.)
-const SDLKey leave_key = SDLK_ESCAPE;
-
 // The emscripten calls this platform makes, declared as emscripten's
 // headers declare them, so that the files also compile with a compiler that
-// has none: the page's clock in milliseconds, a sleep that yields to the
-// browser, and SDL 1.2's key table, which emscripten's SDL has under its SDL 2
-// name.
+// has none: the page's clock in milliseconds and a sleep that yields to the
+// browser.
 extern "C" double emscripten_get_now(void);
 extern "C" void emscripten_sleep(unsigned int milliseconds);
-// Redundant where emscripten's SDL headers are read, missing elsewhere:
-extern "C" Uint8 *SDL_GetKeyboardState(int *numkeys); // NOLINT(readability-redundant-declaration)
 
 // From the text library (text.js): tells the page that a frame has been
 // presented, as the event "orbitrak-frame" on the canvas with the frame's
 // number, counted from 1.
 extern "C" void orbitrak_web_frame_presented(int frame);
-
-// Leaves as at the end of the show, for the leave key: the hand-back, which
-// fails in a browser, then the end of the program; the page then shows that
-// the show has ended.
-void leave_on_request() __attribute__((noreturn));
 
 #endif

@@ -73,14 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Runs, FullRun,
                                          FullRunCase{"NoMenuOutputToFile", false, false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The program's own time on the title, as its poll log records it: a wait that
+// The program's own time on the title, as its poll times record it: a wait that
 // gave up, or took no press for a press, after seconds would show here.
 TEST(Waiting, WithoutAPressTheTitleScreenStays)
 {
     const auto unattended = std::chrono::seconds(3);
     RunFolder folder("no-press");
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_POLL_LOG"] = folder.poll_log.string();
+    variables["ORBITRAK_TEST_POLL_TIMES"] = folder.poll_times.string();
     ProgramProcess program = start_program(folder.work, variables);
     ProgramGuard guard(program);
     ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));

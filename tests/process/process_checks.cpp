@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -40,8 +41,8 @@ MenuRecord read_menu_record(const fs::path &record)
 
 RunFolder::RunFolder(const std::string &name)
     : scratch(name), work(scratch.path / "work"), menu_folder(scratch.path / "menu"),
-      frame_log(scratch.path / "frames.log"), poll_log(scratch.path / "polls.log"),
-      menu_record(scratch.path / "menu-record.txt")
+      frame_log(scratch.path / "frames.log"), menu_record(scratch.path / "menu-record.txt"),
+      poll_log(scratch.path / "polls.log"), poll_times(scratch.path / "poll-times.log")
 {
     fs::create_directory(work);
     fs::create_directory(menu_folder);
@@ -63,6 +64,20 @@ std::map<std::string, std::string> RunFolder::without_menu() const
             {"ORBITRAK_TEST_MENU_DIR", menu_folder.string()}};
 }
 
+bool wait_for_empty_polls(const fs::path &poll_log, int frame, size_t polls,
+                          std::chrono::milliseconds bound)
+{
+    return wait_until(
+        [&] {
+            std::istringstream log(read_file(poll_log));
+            size_t found = 0;
+            for (int logged; log >> logged;)
+                found += logged == frame;
+            return found >= polls;
+        },
+        bound);
+}
+
 std::optional<LoggedPoll> wait_for_polling_after(const RunFolder &folder, int frame,
                                                  std::chrono::nanoseconds span,
                                                  std::chrono::milliseconds bound)
@@ -74,7 +89,7 @@ std::optional<LoggedPoll> wait_for_polling_after(const RunFolder &folder, int fr
             if (frames.size() < static_cast<size_t>(frame))
                 return false;
             const long long presented = frames[frame - 1].monotonic;
-            for (const LoggedPoll &poll : read_poll_log(folder.poll_log))
+            for (const LoggedPoll &poll : read_poll_log(folder.poll_times))
                 if (poll.frame == frame && poll.monotonic - presented >= span.count()) {
                     seen = poll;
                     return true;

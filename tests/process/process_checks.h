@@ -50,8 +50,9 @@ struct RunFolder {
     std::filesystem::path work;
     std::filesystem::path menu_folder;
     std::filesystem::path frame_log;
-    std::filesystem::path poll_log; // written where a test asks for it (ORBITRAK_TEST_POLL_LOG)
     std::filesystem::path menu_record;
+    std::filesystem::path poll_log;   // written where a test sets ORBITRAK_TEST_POLL_LOG to it
+    std::filesystem::path poll_times; // and ORBITRAK_TEST_POLL_TIMES
 
     // Driver settings that log frames and start the stand-in menu in place of
     // the device's, in menu_folder.
@@ -61,7 +62,7 @@ struct RunFolder {
     std::map<std::string, std::string> without_menu() const;
 };
 
-// Waits, at most `bound`, until the poll log shows the program looking for
+// Waits, at most `bound`, until the poll times show the program looking for
 // events `span` of its own time after it presented `frame`, with no frame
 // since; that poll, or nothing. This, not a sleep of the test's, shows that
 // the program went on waiting: any frame it presented before that poll is
@@ -69,6 +70,12 @@ struct RunFolder {
 std::optional<LoggedPoll> wait_for_polling_after(const RunFolder &folder, int frame,
                                                  std::chrono::nanoseconds span,
                                                  std::chrono::milliseconds bound);
+
+// True once the program has found SDL's queue empty `polls` times with
+// `frame` the last frame it presented (the driver's poll log): it is waiting
+// for a button on that frame, and has taken everything that came before.
+bool wait_for_empty_polls(const std::filesystem::path &poll_log, int frame, size_t polls,
+                          std::chrono::milliseconds bound);
 
 // Kills the program at the end of the test if it is still running.
 struct ProgramGuard {

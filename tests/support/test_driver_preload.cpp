@@ -15,11 +15,13 @@
 //                                    <run ns> <waiting ns>" per frame: the last two
 //                                    are the presenting thread's time on a processor
 //                                    and waiting for one (/proc's schedstat)
-//   ORBITRAK_TEST_POLL_LOG=FILE      append "poll <frame> <monotonic ns> <polls>" for
+//   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
+//   ORBITRAK_TEST_POLL_LOG=FILE      append "<frame>" per poll that finds SDL's queue
+//                                    empty: the program is waiting on that frame
+//   ORBITRAK_TEST_POLL_TIMES=FILE    append "poll <frame> <monotonic ns> <polls>" for
 //                                    the first poll after each presented frame and
 //                                    then at most every 100 ms: the program's own
 //                                    record that it looked for events, and when
-//   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
 //   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
 //   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
 //   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
@@ -171,10 +173,11 @@ void log_frame(SDL_Surface *screen)
 }
 
 // Polls since the last presented frame; the first after a frame is always
-// logged, then one at most every poll_log_interval_ns.
-void log_poll()
+// logged, then one at most every poll_log_interval_ns, so that a program that
+// polls without pause writes little.
+void log_poll_time()
 {
-    static const char *log = std::getenv("ORBITRAK_TEST_POLL_LOG");
+    static const char *log = std::getenv("ORBITRAK_TEST_POLL_TIMES");
     static int frame_of_count = -1;
     static long long polls = 0;
     static long long last_logged = 0;
@@ -200,6 +203,16 @@ void log_quit()
     if (const char *log = std::getenv("ORBITRAK_TEST_QUIT_LOG")) {
         if (FILE *file = std::fopen(log, "a")) {
             std::fprintf(file, "quit %d\n", presented_frames);
+            std::fclose(file);
+        }
+    }
+}
+
+void log_empty_poll()
+{
+    if (const char *log = std::getenv("ORBITRAK_TEST_POLL_LOG")) {
+        if (FILE *file = std::fopen(log, "a")) {
+            std::fprintf(file, "%d\n", presented_frames);
             std::fclose(file);
         }
     }
@@ -231,7 +244,7 @@ int SDL_Flip(SDL_Surface *screen)
 int SDL_PollEvent(SDL_Event *event)
 {
     static int (*real_poll)(SDL_Event *) = next_definition<int (*)(SDL_Event *)>("SDL_PollEvent");
-    log_poll();
+    log_poll_time();
     int taken = real_poll(event);
     if (!taken && press_due_when_idle()) {
         push_press();
@@ -239,6 +252,8 @@ int SDL_PollEvent(SDL_Event *event)
     }
     if (taken && event->type == SDL_QUIT)
         log_quit();
+    if (!taken)
+        log_empty_poll();
     return taken;
 }
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The browser test: builds the web page (tools/make-web.sh), records the frames
 # of one show of the native gp2x-platform build, and runs tests/web/show.test.mjs
-# in Debian's headless Chromium against them. The test's npm packages are the
-# ones pinned in package-lock.json.
+# in Debian's headless Chromium against them, then tests/web/presses.test.mjs
+# (the ways of pressing). The test's npm packages are the ones pinned in
+# package-lock.json.
 #
 # Usage: tests/web/run.sh WEB_BUILD_DIR GP2X_BUILD_DIR
 #   GP2X_BUILD_DIR  a native build of the device's platform with the program and
@@ -25,4 +26,4 @@ trap 'rm -rf "$work"' EXIT
 cd "$source_dir/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames" \
-    node --test show.test.mjs
+    node --test show.test.mjs presses.test.mjs

@@ -56,41 +56,33 @@ function watchFrames(kept) {
   }, true);
 }
 
-// Runs in the page before its own scripts: counts the program's wake-ups.
-// Each time it sleeps (its idle poll between looks at the keyboard, a frame's
-// hold) it sets a timer; a timer that fires is the program running again.
-// The count is the program's own evidence that it went on, where a sleep of
-// the test's would only show that time passed.
+// Runs in the page before its own scripts: keeps the page's pending timers.
+// The program runs again only when one fires: each time it sleeps (its idle
+// poll between looks at the keyboard, a frame's hold) it sets one. With none
+// pending it cannot present another frame: evidence of its own, where a sleep
+// of the test's would only show that time passed.
 function watchWakeUps() {
-  const watch = window.orbitrakWakeUps = {fired: 0, pending: new Set()};
+  const pending = window.orbitrakPendingTimers = new Set();
   const setTimer = window.setTimeout;
   const clearTimer = window.clearTimeout;
   window.setTimeout = function(callback, delay, ...rest) {
     if (typeof callback !== 'function') return setTimer.call(window, callback, delay, ...rest);
     const id = setTimer.call(window, (...args) => {
-      watch.pending.delete(id);
-      watch.fired++;
+      pending.delete(id);
       return callback(...args);
     }, delay, ...rest);
-    watch.pending.add(id);
+    pending.add(id);
     return id;
   };
   window.clearTimeout = function(id) {
-    watch.pending.delete(id);
+    pending.delete(id);
     return clearTimer.call(window, id);
   };
 }
 
-// Waits until the program has woken up `count` more times, so that it has
-// looked at its events again and again since now.
-async function waitForWakeUps(count) {
-  const from = await page.evaluate(() => window.orbitrakWakeUps.fired);
-  await page.waitForFunction((n) => window.orbitrakWakeUps.fired >= n, {timeout: waitMs}, from + count);
-}
-
 // Waits until no timer of the page is pending: the program will not run again.
 async function waitUntilNothingPending() {
-  await page.waitForFunction(() => window.orbitrakWakeUps.pending.size === 0, {timeout: waitMs});
+  await page.waitForFunction(() => window.orbitrakPendingTimers.size === 0, {timeout: waitMs});
 }
 
 let server;
@@ -178,12 +170,6 @@ test('the title: blue, white text in the title\'s box, as the native frame', asy
   }
   assert.ok(white > 100, `${white} white pixels in the title's box`);
   assertLikeNative(titleFrame, t);
-  // Still waiting for a button: left Shift is none (right Shift is SELECT).
-  // Twenty of the program's idle polls after the key was let go: it has taken
-  // the key's events and gone on waiting.
-  await page.keyboard.press('ShiftLeft', {delay: keyHoldMs});
-  await waitForWakeUps(20);
-  assert.equal(await framesPresented(), 1);
 });
 
 test('the page shows the picture at a whole scale, without smoothing; F11 for fullscreen', async () => {

@@ -531,7 +531,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, DefaultScale,
                              return "Screen" + std::string(info.param.screen);
                          });
 
-enum class Way { close_button, escape };
+enum class Way { close_button, escape, escape_tap };
+const char *const way_names[] = {"CloseButton", "Escape", "EscapeTap"};
 
 struct LeavingCase {
     Way way;
@@ -540,14 +541,15 @@ struct LeavingCase {
 
 void PrintTo(const LeavingCase &leaving, std::ostream *out)
 {
-    *out << (leaving.way == Way::close_button ? "close button" : "Escape") << " on the "
+    *out << way_names[static_cast<int>(leaving.way)] << " on the "
          << stage_names[static_cast<int>(leaving.stage)];
 }
 
 class Leaving : public WindowTest, public testing::WithParamInterface<LeavingCase> {};
 
-// The close button and Escape leave at any point as the end of the show does:
-// the hand-back, here exit status 0 as there is no menu, the console line out.
+// The close button and Escape, held or tapped with no time held, leave at any
+// point as the end of the show does: the hand-back, here exit status 0 as
+// there is no menu, the console line out.
 TEST_P(Leaving, EndsTheProgramAsTheShowsEndDoes)
 {
     const LeavingCase leaving = GetParam();
@@ -565,6 +567,8 @@ TEST_P(Leaving, EndsTheProgramAsTheShowsEndDoes)
 
     if (leaving.way == Way::close_button) {
         ASSERT_TRUE(request_window_close(server->display.name, std::stoul(window)));
+    } else if (leaving.way == Way::escape_tap) {
+        ASSERT_TRUE(tap_keys(server->display.name, std::stoul(window), {"Escape"}));
     } else {
         xdotool({"windowfocus", window});
         xdotool({"keydown", "Escape"});
@@ -588,10 +592,12 @@ INSTANTIATE_TEST_SUITE_P(WaysAndStages, Leaving,
                                          LeavingCase{Way::close_button, Stage::result},
                                          LeavingCase{Way::escape, Stage::title},
                                          LeavingCase{Way::escape, Stage::show},
-                                         LeavingCase{Way::escape, Stage::result}),
+                                         LeavingCase{Way::escape, Stage::result},
+                                         LeavingCase{Way::escape_tap, Stage::title},
+                                         LeavingCase{Way::escape_tap, Stage::show},
+                                         LeavingCase{Way::escape_tap, Stage::result}),
                          [](const auto &info) {
-                             return std::string(info.param.way == Way::close_button ? "CloseButton"
-                                                                                    : "Escape") +
+                             return std::string(way_names[static_cast<int>(info.param.way)]) +
                                     "On" + stage_names[static_cast<int>(info.param.stage)];
                          });
 
@@ -627,11 +633,24 @@ class WindowManager {
     pid_t manager = -1;
 };
 
+class Fullscreen : public WindowTest, public testing::WithParamInterface<bool> {
+  protected:
+    // F11 held until `seen` holds, or tapped with no time held and then
+    // waited for.
+    bool press_f11_until(const std::string &window, const std::function<bool()> &seen)
+    {
+        if (!GetParam())
+            return press_key_until(window, "F11", seen, screen_bound);
+        unsigned long focused = window.empty() ? 0 : std::stoul(window);
+        return tap_keys(server->display.name, focused, {"F11"}) && wait_until(seen, screen_bound);
+    }
+};
+
 // F11 takes the program to fullscreen: the whole screen shows the same frame
 // at the largest scale that fits, centred on black. F11 again brings the
 // window back as it was. SDL may make a new window for each mode, so the
 // windows are looked up anew.
-TEST_F(WindowTest, F11TogglesFullscreenKeepingTheFrame)
+TEST_P(Fullscreen, F11TogglesFullscreenKeepingTheFrame)
 {
     const Image frame = reference_title();
     ASSERT_EQ(frame.width, frame_width);
@@ -659,7 +678,7 @@ TEST_F(WindowTest, F11TogglesFullscreenKeepingTheFrame)
         screen = screenshot("root", "fullscreen");
         return screen.rgb == fullscreen.rgb;
     };
-    EXPECT_TRUE(press_key_until(window, "F11", screen_is_fullscreen, screen_bound))
+    EXPECT_TRUE(press_f11_until(window, screen_is_fullscreen))
         << "after F11 the screen is not the frame at scale " << fullscreen_scale
         << " centred on black";
 
@@ -667,10 +686,154 @@ TEST_F(WindowTest, F11TogglesFullscreenKeepingTheFrame)
         std::string shown = shown_window(frame_width * 2, frame_height * 2);
         return !shown.empty() && screenshot(shown, "after").rgb == windowed.rgb;
     };
-    EXPECT_TRUE(press_key_until("", "F11", windowed_again, screen_bound))
+    EXPECT_TRUE(press_f11_until("", windowed_again))
         << "F11 again did not bring the window back with the frame it showed";
     EXPECT_NE(screenshot("root", "after-root").rgb, fullscreen.rgb);
     EXPECT_TRUE(program_running(program));
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldOrTapped, Fullscreen, testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Tapped" : "Held"; });
+
+// Presses as people and their tools make them: taps with no time held (a
+// press and a release sent in one flush), clicks, a key held through the
+// show, a flood of taps. A press counts from the moment a waiting screen's
+// frame is presented.
+class Presses : public WindowTest {
+  protected:
+    std::string start_logging_polls()
+    {
+        return start_in_window({}, {{"ORBITRAK_TEST_POLL_LOG", folder.poll_log.string()}});
+    }
+
+    bool tap(const std::string &window, const std::vector<std::string> &keys, int times = 1)
+    {
+        return tap_keys(server->display.name, std::stoul(window), keys, times);
+    }
+
+    // From the title, by a tap of Return, into the show.
+    std::string start_the_show()
+    {
+        const std::string window = start_logging_polls();
+        if (window.empty() || !tap(window, {"Return"}) ||
+            !wait_for_frames(folder.frame_log, first_show_frame, start_bound))
+            return "";
+        return window;
+    }
+
+    void expect_ended_after_the_result_screen()
+    {
+        ProgramExit ended = wait_for_program(program, exit_bound);
+        ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
+        EXPECT_EQ(ended.status, 0);
+        EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(result_frame));
+    }
+};
+
+struct TapCase {
+    const char *name;
+    const char *key; // an X keysym name; none for a click of the mouse
+};
+
+void PrintTo(const TapCase &tap, std::ostream *out)
+{
+    *out << tap.name;
+}
+
+class InstantTap : public Presses, public testing::WithParamInterface<TapCase> {
+  protected:
+    bool press(const std::string &window)
+    {
+        if (GetParam().key == nullptr)
+            return click_window(server->display.name, std::stoul(window));
+        return tap(window, {GetParam().key});
+    }
+};
+
+// Any key, mapped or not, or a click, tapped once with no time held, starts
+// the show from the title and ends the result screen, tapped as soon as each
+// is presented (while its frame is held, before its wait has begun).
+TEST_P(InstantTap, StartsTheShowAndEndsTheResultScreen)
+{
+    ASSERT_TRUE(start_x("640x480"));
+    const std::string window = start_logging_polls();
+    ASSERT_FALSE(window.empty());
+
+    ASSERT_TRUE(press(window));
+    EXPECT_TRUE(wait_for_frames(folder.frame_log, first_show_frame, start_bound))
+        << "the tap on the title did not start the show";
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, result_frame, run_bound));
+
+    ASSERT_TRUE(press(window));
+    expect_ended_after_the_result_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysAndClick, InstantTap,
+                         testing::Values(TapCase{"Return", "Return"}, TapCase{"MappedLetterZ", "z"},
+                                         TapCase{"ArrowLeft", "Left"},
+                                         TapCase{"UnmappedLetterK", "k"}, TapCase{"Digit1", "1"},
+                                         TapCase{"Tab", "Tab"},
+                                         TapCase{"PunctuationSlash", "slash"},
+                                         TapCase{"Click", nullptr}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Taps and clicks made during the animation and the found hold are never
+// seen: the result screen appears and waits, and the next tap ends it. A
+// press seen there would end its wait at the second empty poll.
+TEST_F(Presses, TapsDuringTheShowDoNotSkipTheResultScreen)
+{
+    ASSERT_TRUE(start_x("640x480"));
+    const std::string window = start_the_show();
+    ASSERT_FALSE(window.empty());
+    for (int frame : {20, 120, 260, 330}) {
+        ASSERT_TRUE(wait_for_frames(folder.frame_log, frame, run_bound));
+        EXPECT_TRUE(tap(window, {"Return", "k", "z", "space", "1"}));
+        EXPECT_TRUE(click_window(server->display.name, std::stoul(window)));
+    }
+
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, result_frame, run_bound));
+    const size_t polls_that_prove_waiting = 10;
+    EXPECT_TRUE(
+        wait_for_empty_polls(folder.poll_log, result_frame, polls_that_prove_waiting, start_bound))
+        << "the result screen did not wait";
+    ASSERT_TRUE(program_running(program)) << "a tap made during the show ended the result screen";
+
+    ASSERT_TRUE(tap(window, {"x"}));
+    expect_ended_after_the_result_screen();
+}
+
+// As on the device, a button still held when the result screen starts
+// waiting is a press there.
+TEST_F(Presses, AKeyHeldThroughTheEndOfTheShowEndsTheResultScreen)
+{
+    ASSERT_TRUE(start_x("640x480"));
+    const std::string window = start_the_show();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, 300, run_bound));
+    ASSERT_TRUE(hold_key(server->display.name, std::stoul(window), "x", true));
+
+    expect_ended_after_the_result_screen();
+    hold_key(server->display.name, 0, "x", false);
+}
+
+// Taps piling up during the show leave room in SDL's queue for the close
+// button's request, which ends the program at once.
+TEST_F(Presses, AFloodOfTapsLeavesRoomForTheCloseButton)
+{
+    ASSERT_TRUE(start_x("640x480"));
+    const std::string window = start_the_show();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(wait_for_frames(folder.frame_log, 100, run_bound));
+
+    const int taps_of_each_key = 100; // 400 taps of four keys: 800 key events
+    ASSERT_TRUE(tap(window, {"k", "l", "1", "Tab"}, taps_of_each_key));
+    ASSERT_TRUE(request_window_close(server->display.name, std::stoul(window)));
+
+    ProgramExit ended = wait_for_program(program, exit_bound);
+    ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_LT(read_frame_log(folder.frame_log).size(), static_cast<size_t>(result_frame))
+        << "the show ran on";
 }
 
 } // namespace

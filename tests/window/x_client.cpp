@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 bool display_accepts_clients(const std::string &display)
@@ -85,6 +86,94 @@ bool window_manager_running(const std::string &display)
     }
     XCloseDisplay(connection);
     return running;
+}
+
+namespace {
+
+// An X connection with the window focused and the pointer in its middle (no
+// window: as they are); closed when it goes, after everything sent has
+// reached the server.
+class FocusedWindow {
+  public:
+    FocusedWindow(const std::string &display, unsigned long window)
+        : connection(XOpenDisplay(display.c_str()))
+    {
+        if (connection == nullptr)
+            return;
+        XErrorHandler previous = XSetErrorHandler(ignore_errors);
+        XWindowAttributes attributes;
+        if (window != 0 && XGetWindowAttributes(connection, window, &attributes) != 0) {
+            XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+            XWarpPointer(connection, None, window, 0, 0, 0, 0, attributes.width / 2,
+                         attributes.height / 2);
+        }
+        XSync(connection, False);
+        XSetErrorHandler(previous);
+    }
+    ~FocusedWindow()
+    {
+        if (connection == nullptr)
+            return;
+        XSync(connection, False);
+        XCloseDisplay(connection);
+    }
+    FocusedWindow(const FocusedWindow &) = delete;
+    FocusedWindow &operator=(const FocusedWindow &) = delete;
+
+    // 0 for a key the keyboard does not have.
+    KeyCode key_code(const std::string &key)
+    {
+        KeySym symbol = XStringToKeysym(key.c_str());
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(connection, symbol);
+    }
+
+    Display *connection;
+};
+
+} // namespace
+
+bool tap_keys(const std::string &display, unsigned long window,
+              const std::vector<std::string> &keys, int times)
+{
+    FocusedWindow focused(display, window);
+    if (focused.connection == nullptr)
+        return false;
+    std::vector<KeyCode> codes;
+    for (const std::string &key : keys) {
+        codes.push_back(focused.key_code(key));
+        if (codes.back() == 0)
+            return false;
+    }
+    for (int time = 0; time < times; ++time)
+        for (KeyCode code : codes) {
+            XTestFakeKeyEvent(focused.connection, code, True, CurrentTime);
+            XTestFakeKeyEvent(focused.connection, code, False, CurrentTime);
+        }
+    XFlush(focused.connection);
+    return true;
+}
+
+bool hold_key(const std::string &display, unsigned long window, const std::string &key, bool down)
+{
+    FocusedWindow focused(display, window);
+    KeyCode code = focused.connection != nullptr ? focused.key_code(key) : 0;
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(focused.connection, code, down ? True : False, CurrentTime);
+    XFlush(focused.connection);
+    return true;
+}
+
+bool click_window(const std::string &display, unsigned long window)
+{
+    FocusedWindow focused(display, window);
+    if (focused.connection == nullptr)
+        return false;
+    const unsigned int left_button = 1;
+    XTestFakeButtonEvent(focused.connection, left_button, True, CurrentTime);
+    XTestFakeButtonEvent(focused.connection, left_button, False, CurrentTime);
+    XFlush(focused.connection);
+    return true;
 }
 
 WindowFacts window_facts(const std::string &display, unsigned long window)

@@ -4,6 +4,7 @@
 #define ORBITRAK_X_CLIENT_H
 
 #include <string>
+#include <vector>
 
 // True when a client can connect to the display.
 bool display_accepts_clients(const std::string &display);
@@ -18,6 +19,23 @@ bool request_window_close(const std::string &display, unsigned long window);
 // done, and a map request that comes before that is lost: the client waits
 // for its window for ever.
 bool window_manager_running(const std::string &display);
+
+// Input as a keyboard or a mouse makes it, sent through XTest. The window
+// gets the keyboard's focus and the pointer first (window 0: wherever they
+// are). False when the display or a key (an X keysym name such as "Return",
+// "k", "slash") is unknown.
+//
+// Each key tapped in turn, `times` over: a press and a release with no time
+// held, all of them sent in one flush, so that the program gets them all
+// between two of its polls.
+bool tap_keys(const std::string &display, unsigned long window,
+              const std::vector<std::string> &keys, int times = 1);
+
+// A key held down, or let go.
+bool hold_key(const std::string &display, unsigned long window, const std::string &key, bool down);
+
+// The left mouse button clicked in the middle of the window, in one flush.
+bool click_window(const std::string &display, unsigned long window);
 
 // What a window manager or a task bar sees of a window.
 struct WindowFacts {

@@ -1,5 +1,5 @@
 // The key map: which key of a keyboard stands for which of the GP2X's buttons.
-#include "key_buttons.h"
+#include "buttons.h"
 
 // The GP2X's 19 buttons, numbered as its SDL port reports them on joystick 0.
 enum Gp2xButton {
@@ -53,28 +53,21 @@ static const KeyBinding key_map[] = {
 };
 static const int key_map_size = sizeof key_map / sizeof key_map[0];
 
-// Whether each key of the map was down at the previous reading. Like the device's
-// own reading of its button register, the first reading is compared against
-// every key released.
-static bool key_held[key_map_size];
+// A key outside the map, a mouse click and a tap press START, the button that
+// starts things on the device.
+static const Gp2xButton any_other_input = button_start;
 
-static void push_button_event(Gp2xButton button, bool down)
-{
-    SDL_Event event;
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = 0;
-    event.jbutton.button = static_cast<Uint8>(button);
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&event);
-}
-
-void press_buttons_for_keys(const Uint8 *keys)
+Uint8 button_for_key(SDLKey key)
 {
     for (int i = 0; i < key_map_size; ++i) {
-        bool down = keys[key_map[i].key] != 0;
-        if (down != key_held[i]) {
-            key_held[i] = down;
-            push_button_event(key_map[i].button, down);
+        if (key_map[i].key == key) {
+            return static_cast<Uint8>(key_map[i].button);
         }
     }
+    return any_other_input;
+}
+
+Uint8 button_for_click()
+{
+    return any_other_input;
 }

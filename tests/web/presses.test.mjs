@@ -1,0 +1,138 @@
+// Presses on the page as people make them, in Debian's headless Chromium
+// with touch: key taps with no time held (the key's down and up at once), a
+// click and a touch tap on the picture, each at the title and at the result
+// screen; taps made while a waiting screen's frame is still held; and taps
+// during the show, which do not skip the result screen.
+//
+// Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
+// CHROMIUM, the browser (default /usr/bin/chromium).
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {address, serve, startChromium} from './browser.mjs';
+
+const webDir = process.env.ORBITRAK_WEB_DIR;
+const titleFrame = 1;
+const resultFrame = 352;
+const waitMs = 30000;
+
+// Runs in the page before its own scripts. Notes each frame the program
+// presents; on a frame named in `window.orbitrakTapOn`, taps that key at once,
+// while the frame is on the canvas and before its hold (a tap that a program
+// reading the keyboard only after the hold would lose). Counts the program's
+// yields to the browser while it waits for a button (each poll that finds
+// nothing sleeps on a short timer) after the result screen.
+function watchPresses() {
+  window.orbitrakWatch = {frames: 0, yieldsOnResult: 0};
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (callback, delay, ...rest) {
+    if (window.orbitrakWatch.frames === 352 && delay > 0) window.orbitrakWatch.yieldsOnResult++;
+    return setTimer.call(window, callback, delay, ...rest);
+  };
+  document.addEventListener('orbitrak-frame', (event) => {
+    window.orbitrakWatch.frames = event.detail;
+    const tap = (window.orbitrakTapOn ?? {})[event.detail];
+    if (tap) {
+      for (const type of ['keydown', 'keyup']) {
+        const key = new KeyboardEvent(type, {key: tap.key, code: tap.code, bubbles: true});
+        Object.defineProperty(key, 'keyCode', {get: () => tap.keyCode});
+        document.dispatchEvent(key);
+      }
+    }
+  }, true);
+}
+
+let server;
+let chromium;
+let page;
+
+const frames = () => page.evaluate(() => window.orbitrakWatch.frames);
+const waitForFrame = (number) =>
+  page.waitForFunction((n) => window.orbitrakWatch.frames >= n, {timeout: waitMs}, number);
+const showEnded = () => page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
+
+async function centreOfPicture() {
+  const box = await page.$eval('#screen', (canvas) => {
+    const rect = canvas.getBoundingClientRect();
+    return {x: rect.x + rect.width / 2, y: rect.y + rect.height / 2};
+  });
+  return box;
+}
+
+// The inputs a person may press with, each instant.
+const inputs = {
+  keyTap: () => page.keyboard.press('KeyK'),
+  click: async () => {
+    const {x, y} = await centreOfPicture();
+    await page.mouse.click(x, y);
+  },
+  touchTap: async () => {
+    const {x, y} = await centreOfPicture();
+    await page.touchscreen.tap(x, y);
+  },
+};
+
+async function playAgain(tapOn = {}) {
+  await page.evaluateOnNewDocument((taps) => { window.orbitrakTapOn = taps; }, tapOn);
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  await waitForFrame(titleFrame);
+}
+
+before(async () => {
+  assert.ok(webDir, 'ORBITRAK_WEB_DIR must be set');
+  server = await serve(webDir);
+  chromium = await startChromium();
+  page = await chromium.browser.newPage();
+  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  await page.setViewport({width: 1000, height: 800, hasTouch: true});
+  await page.evaluateOnNewDocument(watchPresses);
+  // k tapped while the title's frame is held.
+  await page.evaluateOnNewDocument(() => {
+    window.orbitrakTapOn = {1: {key: 'k', code: 'KeyK', keyCode: 75}};
+  });
+  await page.goto(address(server));
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+test('a key tapped while the title\'s frame is held starts the show', async () => {
+  await waitForFrame(titleFrame + 1);
+});
+
+test('taps, clicks and touches during the show do not skip the result screen; a key tap ends it', async (t) => {
+  for (const frame of [50, 150, 300]) {
+    await waitForFrame(frame);
+    for (const press of Object.values(inputs)) await press();
+  }
+  await waitForFrame(resultFrame);
+  // A press seen there would end the wait at its next empty poll.
+  await page.waitForFunction(() => window.orbitrakWatch.yieldsOnResult >= 20, {timeout: waitMs});
+  t.diagnostic('the result screen waited through 20 empty polls');
+  assert.equal(await page.$eval('#end', (end) => end.hidden), true, 'the show ended');
+  assert.equal(await frames(), resultFrame);
+  await page.keyboard.press('Digit1');
+  await showEnded();
+  assert.equal(await frames(), resultFrame);
+});
+
+// Each way of pressing, at the title and at the result screen, instantly.
+for (const [start, end] of [['click', 'touchTap'], ['touchTap', 'click'], ['keyTap', 'keyTap']]) {
+  test(`a ${start} starts the show, a ${end} ends the result screen`, async () => {
+    await playAgain();
+    await inputs[start]();
+    await waitForFrame(titleFrame + 1);
+    await waitForFrame(resultFrame);
+    await inputs[end]();
+    await showEnded();
+    assert.equal(await frames(), resultFrame);
+  });
+}
+
+test('a key tapped while the result\'s frame is held ends the show', async () => {
+  await playAgain({352: {key: ',', code: 'Comma', keyCode: 188}});
+  await page.keyboard.press('Tab');
+  await showEnded();
+  assert.equal(await frames(), resultFrame);
+});
