@@ -77,8 +77,8 @@ struct Run {
         std::ifstream in(folder / "frames");
         std::vector<long long> times;
         int frame = 0, width = 0, height = 0;
-        long long at = 0;
-        while (in >> frame >> at >> width >> height)
+        long long at = 0, run = 0, waiting = 0;
+        while (in >> frame >> at >> width >> height >> run >> waiting)
             times.push_back(at);
         return times;
     }

@@ -1,6 +1,7 @@
 // The GP2X side of the device seam, run natively: SDL's port does the button
 // reading there, so the program adds nothing to SDL's own queue and timing.
 #include "platform.h"
+#include "program_process.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -52,13 +53,20 @@ TEST_F(Gp2xPlatform, PollingPassesQueuedEventsThroughInOrder)
 }
 
 // The device's frames follow each other as fast as their work allows: no
-// hold is added to a present.
+// hold is added to a present. Judged by the time the thread slept, which a
+// busy machine or a sanitizer does not lengthen: a hold sleeps a refresh per
+// frame.
 TEST_F(Gp2xPlatform, PresentingDoesNotHoldTheFrame)
 {
     const int frames = 100;
+    const SchedulerTimes before = this_thread_scheduler_times();
+    ASSERT_GE(before.run, 0) << "no scheduler statistics in /proc";
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
         platform_present_frame(screen);
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), frames / 60.0 / 2) << "presents are held like the desktop's";
+    std::chrono::nanoseconds took = std::chrono::steady_clock::now() - start;
+    const SchedulerTimes after = this_thread_scheduler_times();
+    const long long slept =
+        took.count() - (after.run - before.run) - (after.waiting - before.waiting);
+    EXPECT_LT(slept, frames * 1000000000LL / 60 / 2) << "presents are held like the desktop's";
 }

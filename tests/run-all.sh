@@ -1,12 +1,94 @@
 #!/bin/sh
 # Builds the program and runs every test: the README's test command and CI's.
+# The tests come in parts (each suite on each SDL 1.2 implementation, ARM,
+# web, package, fresh systems, warnings, analysis, sanitizers); every part
+# runs, and the run ends with one line per part: passed, FAILED with why, or
+# skipped with why, then the count of each. A part that cannot run fails the
+# run; only a part that does not apply to this system (as README says) or one
+# left out on purpose is skipped:
+#   ORBITRAK_SKIP=arm,web   leaves out the parts named (the words before the
+#                           colons of the summary), e.g. on a machine that
+#                           cannot reach Debian's archive
 set -e
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
+logs=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-run-all-XXXXXX")
+trap 'rm -rf "$logs"' EXIT
+summary=$logs/summary
+
+# --- Parts -------------------------------------------------------------------
+# part NAME WHAT COMMAND...: runs COMMAND as the part NAME (one word), described
+# by WHAT, and records how it went; adding a part to the run and its summary
+# is one such line. Its output is shown as it comes and kept for the summary
+# (why_failed). COMMAND runs where `set -e` does not hold: a function given
+# here chains its commands with &&.
+part() {
+    name=$1
+    what=$2
+    shift 2
+    case ",${ORBITRAK_SKIP:-}," in
+    *",$name,"*)
+        echo "$name: skipped ($what): left out with ORBITRAK_SKIP" >>"$summary"
+        return 0
+        ;;
+    esac
+    echo "=== $name: $what"
+    log=$logs/$name.log
+    rm -f "$logs/failed" "$logs/note"
+    { "$@" 2>&1 || echo "exit status $?" >"$logs/failed"; } | tee "$log"
+    if [ -f "$logs/failed" ]; then
+        why=$(why_failed "$log")
+        echo "$name: FAILED ($what), $(cat "$logs/failed"): $why" >>"$summary"
+    else
+        echo "$name: passed ($what)$(cat "$logs/note" 2>/dev/null)" >>"$summary"
+    fi
+}
+
+# The line of a failed part's output that says why: its last line that starts
+# with FAIL, else the tests CTest lists as failed, else its last line that
+# says error, else its last line.
+why_failed() {
+    grep '^FAIL' "$1" | tail -n 1 | grep . ||
+        sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$1" | tr '\n' ' ' | grep . ||
+        grep -E '[Ee]rror' "$1" | tail -n 1 | grep . ||
+        tail -n 1 "$1"
+}
+
+# skipped NAME WHAT WHY: a part that does not run here, as README says.
+skipped() {
+    echo "$1: skipped ($2): $3" >>"$summary"
+}
+
+# suite BUILD CTEST-OPTIONS...: one CTest suite, two tests at a time. A test
+# that CTest reports as not run fails it: each build registers only the tests
+# that apply to it. A test's line "WHAT not compared ..." or "WHAT not
+# checked ..." (what it could not check here, and why) goes into the part's
+# summary line.
+suite() {
+    suite_build=$1
+    shift
+    rm -f "$logs/ctest.failed"
+    { ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" 2>&1 ||
+        echo $? >"$logs/ctest.failed"; } | tee "$logs/ctest.out"
+    grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
+        2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/note"
+    not_run=$(sed -n '/did not run:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
+    failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
+    if [ -n "$not_run$failed" ]; then
+        reason=$(grep '^FAIL: ' "$logs/ctest.out" | tail -n 1)
+        echo "FAIL: $(echo $failed $not_run)${reason:+ - $reason}"
+        return 1
+    fi
+    [ ! -f "$logs/ctest.failed" ]
+}
+
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+
 # The desktop build, as a user runs it, and the device's platform built
 # natively (buttons come in as joystick events only, frames are not held);
-# warnings in the program's sources are errors here.
+# warnings in the program's sources are errors here. Without them no part
+# can run.
 cmake -S . -B build -DORBITRAK_WERROR=ON
 cmake --build build -j2
 cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x -DORBITRAK_WERROR=ON
@@ -19,52 +101,99 @@ cmake --build build-gp2x -j2
 sdl_libdir=$(pkg-config --variable=libdir sdl)
 compat_dir="$sdl_libdir/sdl12-compat"
 if [ "$(readlink -f "$sdl_libdir/libSDL-1.2.so.0")" = \
-     "$(readlink -f "$compat_dir/libSDL-1.2.so.0")" ]; then
-  implementations="sdl12-compat:"
+    "$(readlink -f "$compat_dir/libSDL-1.2.so.0")" ]; then
+    implementations="sdl12-compat:"
+    for build in desktop device; do
+        skipped "$build-classic" "the $build suite on the classic SDL 1.2" \
+            "this system's SDL 1.2 is sdl12-compat, and it has no other"
+    done
 else
-  implementations="classic: sdl12-compat:$compat_dir"
+    implementations="classic: sdl12-compat:$compat_dir"
 fi
 
 # Two tests at a time: the bounds of the timed tests are generous, and the
 # idle and pacing ones measure the program's own time, not the machine's.
-# The ARM check (label arm) runs its programs on the SDL of its own sysroot,
-# whatever the host's: it runs with the first implementation only.
-only_once=""
+# The ARM check (label arm) is a part of its own.
 for implementation in $implementations; do
-  ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
-  LD_LIBRARY_PATH=${implementation#*:}
-  export ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
-  for build in build build-gp2x; do
-    echo "=== $build on SDL 1.2 $ORBITRAK_SDL_IMPLEMENTATION:" \
-         "$(ldd "$build/bin/"orbitrak* | sed -n 's/.*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p' |
-            xargs readlink -f)"
-    ctest --test-dir "$build" --output-on-failure -j2 $only_once
-  done
-  only_once="--label-exclude arm"
+    ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
+    LD_LIBRARY_PATH=${implementation#*:}
+    export ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
+    for build in build build-gp2x; do
+        kind=desktop
+        [ "$build" = build ] || kind=device
+        library=$(ldd "$build/bin/"orbitrak* |
+            sed -n 's/.*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p' | xargs readlink -f)
+        part "$kind-$ORBITRAK_SDL_IMPLEMENTATION" \
+            "the $kind suite on SDL 1.2 $ORBITRAK_SDL_IMPLEMENTATION, $library" \
+            suite "$build" --label-exclude arm
+    done
 done
 unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
 
+# The device program built for ARM and run under qemu-arm, on the SDL of its
+# own sysroot, whatever the host's. Made from Debian 12's archive only.
+if [ "$release" = bookworm ]; then
+    part arm "the device program for ARM under qemu-arm" suite build-gp2x --label-regex '^arm$'
+else
+    skipped arm "the device program for ARM under qemu-arm" \
+        "the ARM sysroot is made on Debian 12 only, the last release with the classic SDL 1.2"
+fi
+
 # The web page, built with emscripten (warnings as errors), in headless
 # Chromium, its frames compared with the native frames of build-gp2x.
-emcmake cmake -S . -B build-web -DORBITRAK_PLATFORM=web -DORBITRAK_WERROR=ON > /dev/null
-tests/web/run.sh build-web build-gp2x
+web() {
+    emcmake cmake -S . -B build-web -DORBITRAK_PLATFORM=web -DORBITRAK_WERROR=ON >/dev/null &&
+        tests/web/run.sh build-web build-gp2x
+}
+part web "the web page in headless Chromium" web
 
 # The Debian package, made as README says: lintian, its files, its menu
 # entry and icons; then installed, run and purged in a fresh Debian system
-# of this release (made once with debootstrap, kept in ~/.cache/orbitrak).
-rm -f build-deb/orbitrak_*.deb
-tools/make-deb.sh build-deb
-tests/debian/package_test.sh build-deb/orbitrak_*.deb
-tests/debian/fresh_system_test.sh build-deb/orbitrak_*.deb build/tests/liborbitrak_test_driver.so
+# of this release (made once with debootstrap, kept in ~/.cache/orbitrak),
+# and on Debian 12 also in a fresh Debian 13 system, as after an upgrade.
+package() {
+    rm -f build-deb/orbitrak_*.deb &&
+        tools/make-deb.sh build-deb &&
+        tests/debian/package_test.sh build-deb/orbitrak_*.deb
+}
+part package "the Debian package, its files and its lintian report" package
+fresh() { # SUITE WHAT
+    deb=$(ls build-deb/orbitrak_*.deb 2>/dev/null || true)
+    if grep -q '^package: skipped' "$summary"; then
+        skipped "fresh-$1" "$2" "the package was left out"
+    elif [ -n "$deb" ]; then
+        part "fresh-$1" "$2" tests/debian/fresh_system_test.sh "$deb" \
+            build/tests/liborbitrak_test_driver.so "$1"
+    else
+        echo "fresh-$1: FAILED ($2): no package was made to install" >>"$summary"
+    fi
+}
+fresh "$release" "the package in a fresh Debian $release system"
+if [ "$release" = bookworm ]; then
+    fresh trixie "the Debian 12 package in a fresh Debian 13 system, as after an upgrade"
+else
+    skipped fresh-bookworm "this release's package in a fresh Debian 12 system" \
+        "a package made here needs a newer C library than Debian 12's"
+fi
 
 # The program's sources built with other flags and compilers: no warning.
-tests/warnings.sh build-warnings
+part warnings "the sources with other flags and compilers, no warning" \
+    tests/warnings.sh build-warnings
 
 # Static analysis of src/ (clang-tidy, cppcheck) and the formatting of every
 # C++ file (clang-format).
-tests/static-analysis.sh build-analysis
+part analysis "clang-tidy, cppcheck and clang-format" tests/static-analysis.sh build-analysis
 
 # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the whole suite run under them, on the system's own SDL. (The memcheck
 # show, label "valgrind", runs in the suites above.)
-tests/sanitize.sh build-sanitize
+part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
+    tests/sanitize.sh build-sanitize
+
+echo "=== summary"
+cat "$summary"
+passed=$(grep -c ': passed' "$summary" || true)
+failed=$(grep -c ': FAILED' "$summary" || true)
+skipped=$(grep -c ': skipped' "$summary" || true)
+echo "parts: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

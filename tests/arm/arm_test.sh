@@ -17,9 +17,10 @@
 # program itself for the missing font, which needs no press.
 #
 # The sysroot is made, or found, in the folder `make-arm-sysroot.sh --cache-dir`
-# names (ORBITRAK_ARM_SYSROOT_DIR names another). Skipped (status 77) only
-# where qemu-arm or the cross compiler is missing, or the sysroot cannot be
-# made: Debian's archive cannot be reached, or the system is not Debian 12.
+# names (ORBITRAK_ARM_SYSROOT_DIR names another). Nothing here is skipped: a
+# missing qemu-arm or cross compiler, or a sysroot that cannot be made (Debian's
+# archive cannot be reached, the system is not Debian 12), fails the check with
+# one line saying why. The suite registers the check on Debian 12 only.
 # Usage: arm_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM NATIVE_DRIVER MENU_STAND_IN
 set -eu
 
@@ -32,13 +33,13 @@ console_line="If you can read this then your Serial Cable is working!"
 frame_count=352
 qemu_cpu=arm926 # Debian's armel libraries need ARMv5TE; the program's own code is ARMv4T
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
+cannot_check() {
+    echo "FAIL: $*" >&2
+    exit 1
 }
 for tool in qemu-arm arm-linux-gnueabi-g++; do
     command -v $tool >/dev/null ||
-        skip "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
+        cannot_check "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
 done
 
 failures=0
@@ -51,9 +52,9 @@ fail() {
 sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir)}
 status=0
 "$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" || status=$?
-[ $status -ne 3 ] || skip "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
-[ $status -ne 4 ] || skip "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
-[ $status -eq 0 ] || exit $status
+[ $status -ne 3 ] || cannot_check "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
+[ $status -ne 4 ] || cannot_check "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
+[ $status -eq 0 ] || cannot_check "the ARM sysroot could not be made in $sysroot_dir (status $status)"
 sysroot=$sysroot_dir/sysroot
 
 # --- The two ARM programs ----------------------------------------------------

@@ -1,19 +1,23 @@
 #!/bin/sh
 # Installs the Debian package into a fresh minimal Debian system (debootstrap
 # minbase, entered with chroot) as a user would, and checks that
-#  - `apt-get install ./orbitrak_...deb` pulls in everything it needs;
+#  - `apt-get install ./orbitrak_...deb` pulls in everything it needs, and
+#    arial.ttf links to the system's Liberation Sans 2;
 #  - `orbitrak` is found in /usr/games on a user's PATH and answers --version
 #    with the package's version;
 #  - started by a user from another folder, on SDL's dummy drivers with the
 #    tests' preloaded driver pressing a button on the title and on the result
 #    screen, the whole show runs, every frame, to exit status 0;
+#  - on Debian 12, once the font's packages of Debian 13 replace Debian 12's,
+#    as an upgrade to Debian 13 brings them (the font moves to another
+#    folder), the link follows the font and the whole show runs again;
 #  - `apt-get purge orbitrak` leaves no file of the package behind.
 # The fresh system is made once per suite and kept, untouched, under
 # ${XDG_CACHE_HOME:-~/.cache}/orbitrak/fresh-systems, with the packages apt
 # has downloaded; each run works on a copy. Needs root and the network.
 # Usage: fresh_system_test.sh DEB TEST_DRIVER [SUITE]
 #   SUITE: the Debian release to install into (bookworm, trixie); by default
-#   the one this system runs, for which the package was built.
+#   the one this system runs. A package made on Debian 12 installs into both.
 set -eu
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
@@ -34,6 +38,8 @@ show_frames=352          # the title, the search, the found hold and the result
 user_id=65534:65534      # nobody:nogroup on every Debian system
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games # /etc/profile's
 apt_options="-o DPkg::Lock::Timeout=600 -o APT::Color=0"
+font_link=/usr/share/games/orbitrak/arial.ttf
+next_release=trixie # after bookworm: where the font's folder moved
 
 started=$(date +%s)
 say() {
@@ -114,23 +120,60 @@ answer=$(as_user orbitrak --version) || fail "orbitrak --version: exit status $?
 [ "$answer" = "orbitrak ${version%-*}" ] ||
     fail "orbitrak --version says '$answer', the package is $version"
 
-say "the whole show, from another folder"
-status=0
-as_user SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    LD_PRELOAD=/tmp/driver/$(basename "$driver") \
-    ORBITRAK_TEST_PRESS_AFTER=1,$show_frames \
-    ORBITRAK_TEST_FRAME_LOG=/tmp/elsewhere/frames.log \
-    timeout -s KILL 120 sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 ||
-    status=$?
-[ "$status" -eq 0 ] || {
-    cat "$work/show.log"
-    fail "the show ended with status $status"
+# The font the package's link leads to, and the package that holds it.
+check_font() {
+    [ -L "$root$font_link" ] || fail "no link $font_link"
+    font=$(in_system readlink -m "$font_link")
+    [ -f "$root$font" ] || fail "$font_link leads to $font, which is not there"
+    owner=$(in_system dpkg-query -S "$font" | cut -d: -f1) ||
+        fail "$font_link leads to $font, which no package holds"
+    say "  $font_link -> $font ($owner $(in_system dpkg-query -W -f '${Version}' "$owner"))"
 }
-[ -f "$root/tmp/elsewhere/frames.log" ] || fail "no frame presented: the test driver was not loaded"
-frames=$(awk -v expected=1 '$1 != expected { exit } { ++expected } END { print expected - 1 }' \
-    "$root/tmp/elsewhere/frames.log")
-[ "$frames" -eq "$show_frames" ] || fail "frames 1 to $frames of $show_frames presented in order"
-say "  $show_frames frames, exit status 0: $(head -n 1 "$work/show.log")"
+
+show() {
+    say "the whole show, from another folder"
+    rm -f "$root/tmp/elsewhere/frames.log"
+    status=0
+    as_user SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        LD_PRELOAD=/tmp/driver/$(basename "$driver") \
+        ORBITRAK_TEST_PRESS_AFTER=1,$show_frames \
+        ORBITRAK_TEST_FRAME_LOG=/tmp/elsewhere/frames.log \
+        timeout -s KILL 120 sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 ||
+        status=$?
+    [ "$status" -eq 0 ] || {
+        cat "$work/show.log"
+        fail "the show ended with status $status"
+    }
+    [ -f "$root/tmp/elsewhere/frames.log" ] || fail "no frame presented: the test driver was not loaded"
+    frames=$(awk -v expected=1 '$1 != expected { exit } { ++expected } END { print expected - 1 }' \
+        "$root/tmp/elsewhere/frames.log")
+    [ "$frames" -eq "$show_frames" ] || fail "frames 1 to $frames of $show_frames presented in order"
+    say "  $show_frames frames, exit status 0: $(head -n 1 "$work/show.log")"
+}
+
+check_font
+show
+
+# An upgrade to the next release replaces the font's packages: the font
+# leaves the folder the link leads to. Only those packages are taken from
+# the next release here; the package's triggers must link the font again.
+if [ "$suite" = bookworm ]; then
+    say "the font's packages of $next_release, as an upgrade to it brings them"
+    echo "deb $mirror $next_release main" >"$root/etc/apt/sources.list.d/$next_release.list"
+    in_system apt-get $apt_options update -qq || fail "apt-get update with $next_release's archive"
+    in_system apt-get $apt_options install -y -q -t "$next_release" fonts-liberation2 \
+        >"$work/upgrade.log" 2>&1 || {
+        cat "$work/upgrade.log"
+        fail "apt-get install of $next_release's fonts-liberation2"
+    }
+    grep -E '^(Setting up|Processing triggers for)' "$work/upgrade.log" | sed 's/^/  /'
+    check_font
+    case $font in
+    */liberation/*) ;;
+    *) fail "$font_link did not follow the font to $next_release's folder" ;;
+    esac
+    show
+fi
 
 # --- Purge -----------------------------------------------------------------
 say "apt-get purge $package"

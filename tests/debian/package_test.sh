@@ -3,8 +3,12 @@
 #  - lintian reports no error and no warning (its whole report is shown,
 #    overrides with their reasons included);
 #  - it holds exactly the files of Debian's layout for games;
-#  - arial.ttf links to this system's Liberation Sans, which the package
-#    depends on, and orbitrak.png to the package's own 32x32 icon;
+#  - the font: the package depends on Liberation Sans 2 as Debian 12
+#    (fonts-liberation2) and Debian 13 (fonts-liberation) package it, and
+#    this system's satisfies it; arial.ttf is no file of the package but a
+#    link its postinst makes to where the font is, again whenever a package
+#    changes the font's folders (its triggers);
+#  - orbitrak.png links to the package's own 32x32 icon;
 #  - the menu entry passes desktop-file-validate and names the command and
 #    the icon the package installs;
 #  - every icon is a PNG of the size its folder names, the 32x32 icon with
@@ -48,7 +52,6 @@ f 755 /usr/lib/games/orbitrak/orbitrak
 f 644 /usr/share/applications/orbitrak.desktop
 f 644 /usr/share/doc/orbitrak/changelog.Debian.gz
 f 644 /usr/share/doc/orbitrak/copyright
-l $data/arial.ttf
 l $data/orbitrak.png
 f 644 $data/satellite.png
 f 644 $icons/128x128/apps/orbitrak.png
@@ -72,18 +75,27 @@ $(cat "$work/files.diff")"
 installed_target() {
     realpath -m "$(dirname "$1")/$(readlink "$work/root$1")"
 }
-font=$(installed_target "$data/arial.ttf")
-case "$font" in
-*/LiberationSans-Regular.ttf) ;;
-*) fail "arial.ttf links to $font, not Liberation Sans" ;;
-esac
-if [ -f "$font" ]; then
-    font_package=$(dpkg-query -S "$font" | cut -d: -f1)
-    dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -q "^ *$font_package\( \|$\)" ||
-        fail "the package does not depend on $font_package, which holds $font"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "$depends" | tr ',' '\n' | grep -qx ' *fonts-liberation (>= 1:2.00) | fonts-liberation2 (>= 2.00)' ||
+    fail "the package does not depend on Liberation Sans 2 as Debian 12 and 13 package it: $depends"
+font_package=$(dpkg-query -S /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf \
+    /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf 2>/dev/null | head -n 1 | cut -d: -f1)
+if [ -n "$font_package" ]; then
+    font_version=$(dpkg-query -W -f '${Version}' "$font_package")
+    case $font_package in
+    fonts-liberation2) dpkg --compare-versions "$font_version" ge 2.00 ;;
+    fonts-liberation) dpkg --compare-versions "$font_version" ge 1:2.00 ;;
+    *) false ;;
+    esac || fail "this system's Liberation Sans ($font_package $font_version) does not satisfy the package"
 else
-    fail "arial.ttf links to $font, which this system does not have"
+    fail "this system has no Liberation Sans to check the dependency with"
 fi
+mkdir "$work/control"
+dpkg-deb -e "$deb" "$work/control"
+for folder in liberation liberation2; do
+    grep -qx "interest-noawait /usr/share/fonts/truetype/$folder" "$work/control/triggers" 2>/dev/null ||
+        fail "no trigger on /usr/share/fonts/truetype/$folder, where the font may move"
+done
 icon=$(installed_target "$data/orbitrak.png")
 [ "$icon" = "$icons/32x32/apps/orbitrak.png" ] ||
     fail "orbitrak.png links to $icon, not the 32x32 icon"

@@ -98,6 +98,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "docs/%s is not what the program shows\n", animation);
         ++stale;
     }
-    std::printf("screens compared on %s SDL 1.2\n", classic ? "the classic" : "sdl12-compat's");
+    if (classic) {
+        std::printf("screens compared on the classic SDL 1.2: the PNG screens and docs/%s, byte "
+                    "for byte\n",
+                    animation);
+    } else {
+        std::printf("screens compared on sdl12-compat: the PNG screens pixel by pixel, within its "
+                    "blending's rounding\n");
+        std::printf("docs/%s not compared on sdl12-compat: its palette is chosen from all the "
+                    "frames' colours, which that blending shifts; it is compared on the classic "
+                    "SDL 1.2\n",
+                    animation);
+    }
     return stale == 0 ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -74,27 +73,34 @@ INSTANTIATE_TEST_SUITE_P(Runs, FullRun,
                                          FullRunCase{"NoMenuOutputToFile", false, false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The program's own time on the title, as its poll times record it: a wait that
+// gave up, or took no press for a press, after seconds would show here.
 TEST(Waiting, WithoutAPressTheTitleScreenStays)
 {
     const auto unattended = std::chrono::seconds(3);
     RunFolder folder("no-press");
-    ProgramProcess program = start_program(folder.work, folder.without_menu());
+    auto variables = folder.without_menu();
+    variables["ORBITRAK_TEST_POLL_TIMES"] = folder.poll_times.string();
+    ProgramProcess program = start_program(folder.work, variables);
     ProgramGuard guard(program);
     ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
 
-    std::this_thread::sleep_for(unattended); // nothing to wait for: nothing must happen
+    std::optional<LoggedPoll> poll =
+        wait_for_polling_after(folder, title_frame, unattended, run_bound);
 
-    EXPECT_TRUE(program_running(program));
+    ASSERT_TRUE(poll) << "the program was not seen looking for events " << unattended.count()
+                      << " s after its title";
     EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(title_frame));
+    EXPECT_GT(poll->polls, 1) << "one poll in all that time";
+    RecordProperty("title_polls", std::to_string(poll->polls));
     ProgramExit ended = kill_program(program);
     EXPECT_TRUE(ended.signalled && ended.signal == SIGKILL) << "ended before the test ended it";
 }
 
 // Each signal in turn, as a user at a terminal or a script would send them.
-TEST(Signals, DuringTheTitleLeaveTheDeviceProgramWaitingForAPress)
+// (The desktop build ends on these signals: signals_test.)
+TEST(DeviceSignals, DuringTheTitleLeaveTheProgramWaitingForAPress)
 {
-    if (desktop_build())
-        GTEST_SKIP() << "signals end the desktop build (signals_test)";
     RunFolder folder("signals-during-title");
     auto variables = folder.without_menu();
     variables["ORBITRAK_TEST_PRESS_ON_SIGUSR1"] = "1";

@@ -194,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Failure,
                          });
 
 // The icon only decorates the desktop's window: without a usable one the
-// whole show runs as ever, and nothing is written about it (the device has no
-// icon, and runs the same).
-class DamagedIcon : public testing::TestWithParam<Fault> {};
+// whole show runs as ever, and nothing is written about it. The desktop
+// build's test only: the device build never reads the icon.
+class DesktopDamagedIcon : public testing::TestWithParam<Fault> {};
 
 const char *const fault_names[] = {"Missing", "Empty", "Foreign", "Truncated", "None"};
 
@@ -205,7 +205,7 @@ void PrintTo(Fault fault, std::ostream *out)
     *out << fault_names[static_cast<int>(fault)];
 }
 
-TEST_P(DamagedIcon, OnlyMeansNoIcon)
+TEST_P(DesktopDamagedIcon, OnlyMeansNoIcon)
 {
     RunFolder folder("icon");
     damage(folder.work / icon_file, GetParam());
@@ -223,7 +223,7 @@ TEST_P(DamagedIcon, OnlyMeansNoIcon)
     EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(result_frame));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DamagedIcon,
+INSTANTIATE_TEST_SUITE_P(Faults, DesktopDamagedIcon,
                          testing::Values(Fault::missing, Fault::empty, Fault::foreign,
                                          Fault::truncated),
                          [](const auto &info) {

@@ -1,7 +1,7 @@
 // A desktop screen that waits for a key leaves the processor alone: the whole
 // process, every thread, measured over seconds of the title and the result
 // screen. The bound is generous (a busy core is 100 %); the real figure is the
-// benchmark's. The device busy-waits by design and is not measured here.
+// benchmark's. The device busy-waits by design: the desktop build's test only.
 #include "process_checks.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +24,8 @@ double share_of_a_core(const ProgramProcess &program)
            std::chrono::duration<double>(measured).count();
 }
 
-TEST(Idle, WaitingScreensLeaveTheProcessorAlone)
+TEST(DesktopIdle, WaitingScreensLeaveTheProcessorAlone)
 {
-    if (!desktop_build())
-        GTEST_SKIP() << "the device's button wait polls without pause";
     RunFolder folder("idle");
     auto variables = folder.without_menu();
     variables["ORBITRAK_TEST_PRESS_ON_SIGUSR1"] = "1";

@@ -1,6 +1,8 @@
 // The pace of the show. The desktop build holds each presented frame for one
 // refresh of a 60 Hz display, so that a person sees the satellite move; the
-// device build presents each frame as soon as its work is done.
+// device build presents each frame as soon as its work is done. Each bound
+// holds however busy the machine is: the hold is a least time, and the
+// device's show is judged by the time its thread slept, not by its length.
 #include "process_checks.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +31,8 @@ long long show_nanoseconds(const std::vector<LoggedFrame> &frames)
     return frames[result_frame - 1].monotonic - frames[first_show_frame - 1].monotonic;
 }
 
-TEST(Pacing, DesktopHoldsEveryShowFrameForOneRefresh)
+TEST(DesktopPacing, HoldsEveryShowFrameForOneRefresh)
 {
-    if (!desktop_build())
-        GTEST_SKIP() << "only the desktop build holds its frames";
     std::vector<LoggedFrame> frames = run_and_log_frames();
     ASSERT_EQ(frames.size(), static_cast<size_t>(result_frame));
 
@@ -45,16 +45,25 @@ TEST(Pacing, DesktopHoldsEveryShowFrameForOneRefresh)
 }
 
 // The device's frames last as long as their work; the show must not be held.
-// Far below the held length, so that a busy machine cannot make it fail.
-TEST(Pacing, DeviceBuildDoesNotHoldFrames)
+// Its thread's time between the first show frame and the result is all on a
+// processor or waiting for one (the scheduler's own account, which a busy
+// machine or a sanitizer lengthens alike); what is left it slept. A held show
+// sleeps a refresh per frame, far more than the bound.
+TEST(DevicePacing, DoesNotHoldFrames)
 {
-    if (desktop_build())
-        GTEST_SKIP() << "the desktop build holds its frames";
     std::vector<LoggedFrame> frames = run_and_log_frames();
     ASSERT_EQ(frames.size(), static_cast<size_t>(result_frame));
+    const LoggedFrame &first = frames[first_show_frame - 1];
+    const LoggedFrame &result = frames[result_frame - 1];
+    ASSERT_GE(first.run, 0) << "no scheduler statistics in /proc";
 
-    EXPECT_LT(show_nanoseconds(frames), show_frame_count * refresh_nanoseconds / 2);
+    const long long busy = (result.run - first.run) + (result.waiting - first.waiting);
+    const long long slept = show_nanoseconds(frames) - busy;
+    EXPECT_LT(slept, show_frame_count * refresh_nanoseconds / 2)
+        << "the show took " << show_nanoseconds(frames) / 1000000 << " ms, " << busy / 1000000
+        << " ms of them running or ready to run";
     RecordProperty("show_milliseconds", std::to_string(show_nanoseconds(frames) / 1000000));
+    RecordProperty("slept_milliseconds", std::to_string(slept / 1000000));
 }
 
 } // namespace

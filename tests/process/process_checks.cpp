@@ -42,7 +42,7 @@ MenuRecord read_menu_record(const fs::path &record)
 RunFolder::RunFolder(const std::string &name)
     : scratch(name), work(scratch.path / "work"), menu_folder(scratch.path / "menu"),
       frame_log(scratch.path / "frames.log"), menu_record(scratch.path / "menu-record.txt"),
-      poll_log(scratch.path / "polls.log")
+      poll_log(scratch.path / "polls.log"), poll_times(scratch.path / "poll-times.log")
 {
     fs::create_directory(work);
     fs::create_directory(menu_folder);
@@ -76,6 +76,28 @@ bool wait_for_empty_polls(const fs::path &poll_log, int frame, size_t polls,
             return found >= polls;
         },
         bound);
+}
+
+std::optional<LoggedPoll> wait_for_polling_after(const RunFolder &folder, int frame,
+                                                 std::chrono::nanoseconds span,
+                                                 std::chrono::milliseconds bound)
+{
+    std::optional<LoggedPoll> seen;
+    wait_until(
+        [&] {
+            std::vector<LoggedFrame> frames = read_frame_log(folder.frame_log);
+            if (frames.size() < static_cast<size_t>(frame))
+                return false;
+            const long long presented = frames[frame - 1].monotonic;
+            for (const LoggedPoll &poll : read_poll_log(folder.poll_times))
+                if (poll.frame == frame && poll.monotonic - presented >= span.count()) {
+                    seen = poll;
+                    return true;
+                }
+            return false;
+        },
+        bound);
+    return seen;
 }
 
 ProgramGuard::~ProgramGuard()

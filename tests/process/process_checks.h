@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ struct RunFolder {
     std::filesystem::path menu_folder;
     std::filesystem::path frame_log;
     std::filesystem::path menu_record;
-    std::filesystem::path poll_log; // written where a test sets ORBITRAK_TEST_POLL_LOG to it
+    std::filesystem::path poll_log;   // written where a test sets ORBITRAK_TEST_POLL_LOG to it
+    std::filesystem::path poll_times; // and ORBITRAK_TEST_POLL_TIMES
 
     // Driver settings that log frames and start the stand-in menu in place of
     // the device's, in menu_folder.
@@ -59,6 +61,15 @@ struct RunFolder {
     // not exist, so that the hand-back fails as on a desktop system.
     std::map<std::string, std::string> without_menu() const;
 };
+
+// Waits, at most `bound`, until the poll times show the program looking for
+// events `span` of its own time after it presented `frame`, with no frame
+// since; that poll, or nothing. This, not a sleep of the test's, shows that
+// the program went on waiting: any frame it presented before that poll is
+// already in the frame log when the poll is read.
+std::optional<LoggedPoll> wait_for_polling_after(const RunFolder &folder, int frame,
+                                                 std::chrono::nanoseconds span,
+                                                 std::chrono::milliseconds bound);
 
 // True once the program has found SDL's queue empty `polls` times with
 // `frame` the last frame it presented (the driver's poll log): it is waiting

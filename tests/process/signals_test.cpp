@@ -31,13 +31,11 @@ void send_burst(pid_t pid, std::mt19937 &random)
     }
 }
 
-class SignalBursts : public testing::TestWithParam<int> {};
+class DeviceSignalBursts : public testing::TestWithParam<int> {};
 
 // Bursts, as a user's shell or a careless script sends them.
-TEST_P(SignalBursts, NeitherEndNorStopTheDeviceRun)
+TEST_P(DeviceSignalBursts, NeitherEndNorStopTheRun)
 {
-    if (desktop_build())
-        GTEST_SKIP() << "signals end the desktop build";
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("random seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -82,7 +80,7 @@ TEST_P(SignalBursts, NeitherEndNorStopTheDeviceRun)
     EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SignalBursts, testing::Range(1, run_count + 1));
+INSTANTIATE_TEST_SUITE_P(Runs, DeviceSignalBursts, testing::Range(1, run_count + 1));
 
 enum class Stage { title, show, result };
 const char *const stage_names[] = {"Title", "Show", "Result"};
@@ -101,14 +99,14 @@ void PrintTo(const LeavingCase &leaving, std::ostream *out)
 // moment; the stages are reached in frames presented.
 const int desktop_runs_per_case = 3;
 const size_t mid_show_frame = 150;
-const auto leaving_bound = std::chrono::seconds(5); // far more than it takes
+// Only a program that does not end comes near it, under a sanitizer and beside
+// other tests too; bench/desktop.sh measures how long leaving takes.
+const auto leaving_bound = std::chrono::seconds(30);
 
 class DesktopSignals : public testing::TestWithParam<LeavingCase> {};
 
 TEST_P(DesktopSignals, EndTheProgramBySignalWithItsLineOut)
 {
-    if (!desktop_build())
-        GTEST_SKIP() << "the device ignores these signals";
     const LeavingCase leaving = GetParam();
     for (int run = 1; run <= desktop_runs_per_case; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sys/wait.h>
@@ -112,6 +113,12 @@ void overwrite_bytes(std::vector<std::uint8_t> &bytes, std::mt19937 &generator, 
         bytes[position(generator)] = static_cast<std::uint8_t>(byte(generator));
 }
 
+// The kinds of damage, in turn by index, and what each is for.
+const char *const picture_damage_kinds[] = {"anywhere", "anywhere, chunk CRCs repaired",
+                                            "in the header fields, chunk CRCs repaired",
+                                            "in the inflated image data, packed again"};
+const char *const font_damage_kinds[] = {"in the first 2048 bytes", "anywhere"};
+
 // Picture mutants take four kinds of damage in turn. Damage anywhere mostly
 // stops at libpng's chunk checks, so the other kinds get past them: chunk
 // CRCs made valid again, then damage aimed at the header fields, then damage
@@ -121,7 +128,7 @@ std::vector<std::uint8_t> picture_mutant(const std::vector<std::uint8_t> &origin
 {
     std::mt19937 generator = mutant_generator(seed, index);
     std::vector<std::uint8_t> bytes = original;
-    switch (index % 4) {
+    switch (index % std::size(picture_damage_kinds)) {
     case 0:
         overwrite_bytes(bytes, generator, 0, bytes.size());
         break;
@@ -148,7 +155,8 @@ std::vector<std::uint8_t> font_mutant(const std::vector<std::uint8_t> &original,
 {
     std::mt19937 generator = mutant_generator(seed, index);
     std::vector<std::uint8_t> bytes = original;
-    overwrite_bytes(bytes, generator, 0, index % 2 == 0 ? font_head_size : bytes.size());
+    overwrite_bytes(bytes, generator, 0,
+                    index % std::size(font_damage_kinds) == 0 ? font_head_size : bytes.size());
     return bytes;
 }
 
@@ -193,6 +201,26 @@ struct ChildResult {
     std::string output;  // standard output
     std::string errors;  // standard error: the libraries' complaints, sanitizer reports
 };
+
+// Whether a mutant got past the file's first checks to the decoding itself:
+// a picture that loaded, or that libpng stopped for anything but its
+// signature or a chunk's CRC (its complaint, on standard error, names it); a
+// font that FreeType opened, whether or not it then drew. Without such
+// mutants the test would show those first checks only.
+bool picture_reached_decoder(const ChildResult &result)
+{
+    for (const char *first_check :
+         {"Unsupported image format", "corrupted by ASCII conversion", "CRC error"})
+        if (result.output.find(first_check) != std::string::npos ||
+            result.errors.find(first_check) != std::string::npos)
+            return false;
+    return true;
+}
+
+bool font_reached_decoder(const ChildResult &result)
+{
+    return result.output.rfind("Cannot open the font", 0) != 0;
+}
 
 // Runs `work` in a child in `folder`, then the program's own hand-back, and
 // judges how the child ended.
@@ -256,10 +284,13 @@ class Mutation : public testing::Test {
         ASSERT_EQ(TTF_Init(), 0);
     }
 
+    template <std::size_t kind_count>
     void run_mutants(const char *name, int count,
                      std::vector<std::uint8_t> (*make_mutant)(const std::vector<std::uint8_t> &,
                                                               unsigned, int),
-                     void (*work)(), const std::vector<std::string> &line_starts)
+                     void (*work)(), const std::vector<std::string> &line_starts,
+                     const char *const (&kinds)[kind_count],
+                     bool (*reached_decoder)(const ChildResult &))
     {
         const unsigned seed = mutation_seed();
         const std::vector<std::uint8_t> original = read_bytes(data_dir() / name);
@@ -271,10 +302,14 @@ class Mutation : public testing::Test {
         if (std::optional<int> only = replayed_index())
             first = last = *only;
         int loaded = 0;
+        int reached[kind_count] = {};
+        int made[kind_count] = {};
         for (int index = first; index <= last; ++index) {
             std::vector<std::uint8_t> mutant = make_mutant(original, seed, index);
             write_bytes(folder.path / name, mutant);
             ChildResult result = run_in_child(folder.path, work, line_starts);
+            ++made[index % kind_count];
+            reached[index % kind_count] += reached_decoder(result) ? 1 : 0;
             if (!result.verdict.empty()) {
                 std::string kept =
                     "mutant-" + std::to_string(seed) + "-" + std::to_string(index) + "-" + name;
@@ -290,13 +325,24 @@ class Mutation : public testing::Test {
         }
         std::printf("%s: %d of %d mutants loaded and drawn, the rest stopped in order\n", name,
                     loaded, last - first + 1);
+        for (std::size_t kind = 0; kind < kind_count; ++kind) {
+            std::printf("  damage %s: %d of %d past the first checks\n", kinds[kind], reached[kind],
+                        made[kind]);
+            // A replayed copy is one mutant of one kind.
+            if (!replayed_index()) {
+                EXPECT_GT(reached[kind], 0)
+                    << name << ": no mutant damaged " << kinds[kind]
+                    << " got past the file's first checks (seed " << seed << ")";
+            }
+        }
     }
 };
 
 TEST_F(Mutation, PictureCopiesLoadAndDrawOrStopInOrder)
 {
     run_mutants("satellite.png", picture_mutant_count, picture_mutant, draw_with_picture,
-                {"Cannot load the picture satellite.png ("});
+                {"Cannot load the picture satellite.png ("}, picture_damage_kinds,
+                picture_reached_decoder);
 }
 
 TEST_F(Mutation, FontCopiesOpenAndDrawOrStopInOrder)
@@ -304,7 +350,8 @@ TEST_F(Mutation, FontCopiesOpenAndDrawOrStopInOrder)
     run_mutants("arial.ttf", font_mutant_count, font_mutant, draw_with_font,
                 // A font can also open and then fail to render a line ("Text has zero
                 // width" for copy 64 of seed 5).
-                {"Cannot open the font arial.ttf (", "Cannot draw with the font arial.ttf ("});
+                {"Cannot open the font arial.ttf (", "Cannot draw with the font arial.ttf ("},
+                font_damage_kinds, font_reached_decoder);
 }
 
 } // namespace

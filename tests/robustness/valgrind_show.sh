@@ -7,6 +7,10 @@
 # Usage: valgrind_show.sh PROGRAM TEST_DRIVER DATA_DIR SUPPRESSIONS
 set -eu
 program=$1 driver=$2 data=$3 suppressions=$4
+if ! command -v valgrind >/dev/null; then
+  echo "FAIL: valgrind is not installed: the memcheck show cannot run (tools/install-deps.sh installs it)" >&2
+  exit 1
+fi
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-valgrind-XXXXXX")
 trap 'rm -rf "$folder"' EXIT

@@ -255,19 +255,55 @@ bool wait_until(const std::function<bool()> &condition, std::chrono::millisecond
     }
 }
 
-std::vector<LoggedFrame> read_frame_log(const fs::path &log)
+namespace {
+
+// The complete lines of a log: a line still being written has no newline yet
+// and is left for later.
+std::vector<std::string> complete_lines(const fs::path &log)
 {
     std::string text = read_file(log);
-    std::vector<LoggedFrame> frames;
+    std::vector<std::string> lines;
     size_t start = 0;
-    // A line still being written has no newline yet and is left for later.
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::istringstream line(text.substr(start, end - start));
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+} // namespace
+
+std::vector<LoggedFrame> read_frame_log(const fs::path &log)
+{
+    std::vector<LoggedFrame> frames;
+    for (const std::string &text : complete_lines(log)) {
+        std::istringstream line(text);
         LoggedFrame frame;
-        if (line >> frame.frame >> frame.monotonic >> frame.width >> frame.height)
+        if (line >> frame.frame >> frame.monotonic >> frame.width >> frame.height >> frame.run >>
+            frame.waiting)
             frames.push_back(frame);
     }
     return frames;
+}
+
+std::vector<LoggedPoll> read_poll_log(const fs::path &log)
+{
+    std::vector<LoggedPoll> polls;
+    for (const std::string &text : complete_lines(log)) {
+        std::istringstream line(text);
+        std::string word;
+        LoggedPoll poll;
+        if (line >> word >> poll.frame >> poll.monotonic >> poll.polls && word == "poll")
+            polls.push_back(poll);
+    }
+    return polls;
+}
+
+SchedulerTimes this_thread_scheduler_times()
+{
+    SchedulerTimes times;
+    std::istringstream fields(read_file("/proc/thread-self/schedstat"));
+    if (!(fields >> times.run >> times.waiting))
+        times = SchedulerTimes();
+    return times;
 }
 
 bool wait_for_frames(const fs::path &log, size_t frames, std::chrono::milliseconds bound)

@@ -97,6 +97,8 @@ struct LoggedFrame {
     long long monotonic = 0; // CLOCK_MONOTONIC in nanoseconds, just before the flip
     int width = 0;           // of the surface flipped: the window on a desktop
     int height = 0;
+    long long run = 0;     // the presenting thread's time on a processor so far, in nanoseconds
+    long long waiting = 0; // and waiting for one; -1 for both where /proc cannot tell
 };
 
 // The complete lines of a frame log written so far.
@@ -105,6 +107,28 @@ std::vector<LoggedFrame> read_frame_log(const std::filesystem::path &log);
 // Waits until the frame log holds at least `frames` frames, at most `bound`.
 bool wait_for_frames(const std::filesystem::path &log, size_t frames,
                      std::chrono::milliseconds bound);
+
+// One line of the driver's poll log (ORBITRAK_TEST_POLL_LOG): the program
+// looked for events `polls` times since frame `frame` was presented, the
+// last of them at `monotonic`.
+struct LoggedPoll {
+    int frame = 0;
+    long long monotonic = 0;
+    long long polls = 0;
+};
+
+// The complete lines of a poll log written so far.
+std::vector<LoggedPoll> read_poll_log(const std::filesystem::path &log);
+
+// The calling thread's time on a processor and waiting for one so far, in
+// nanoseconds (/proc's schedstat); both -1 where /proc cannot tell. Between
+// two readings, the time that passed less both is the time the thread slept,
+// however busy the machine.
+struct SchedulerTimes {
+    long long run = -1;
+    long long waiting = -1;
+};
+SchedulerTimes this_thread_scheduler_times();
 
 // CPU time of the program's main thread (user + system), in clock ticks.
 // Used to tell a thread that still runs from one that is blocked for good.

@@ -11,11 +11,17 @@
 //                                    once the program's queue has run empty
 //   ORBITRAK_TEST_FRAME_PAUSE_MS=3   sleep this long before presenting each
 //                                    frame, to lengthen a show that has no hold
-//   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns> <width> <height>"
-//                                    per frame
+//   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns> <width> <height>
+//                                    <run ns> <waiting ns>" per frame: the last two
+//                                    are the presenting thread's time on a processor
+//                                    and waiting for one (/proc's schedstat)
 //   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
 //   ORBITRAK_TEST_POLL_LOG=FILE      append "<frame>" per poll that finds SDL's queue
 //                                    empty: the program is waiting on that frame
+//   ORBITRAK_TEST_POLL_TIMES=FILE    append "poll <frame> <monotonic ns> <polls>" for
+//                                    the first poll after each presented frame and
+//                                    then at most every 100 ms: the program's own
+//                                    record that it looked for events, and when
 //   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
 //   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
 //   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
@@ -37,6 +43,7 @@ namespace {
 const char device_menu_directory[] = "/usr/gp2x";
 const char device_menu_program[] = "/usr/gp2x/gp2xmenu";
 const Uint8 pressed_button = 8; // START
+const long long poll_log_interval_ns = 100000000LL;
 
 int presented_frames = 0;
 
@@ -125,12 +132,32 @@ void push_press()
     SDL_PushEvent(&event);
 }
 
-// The frame is saved before its log line is written, so that a frame in the
-// log is also a frame on disk; the time is taken first, just before the flip.
-void log_frame(SDL_Surface *screen)
+long long monotonic_ns()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The calling thread's time on a processor and waiting in the run queue, in
+// nanoseconds; what is left of the time between two readings it slept.
+void scheduler_times(long long *run, long long *waiting)
+{
+    *run = *waiting = -1;
+    if (FILE *file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(file, "%lld %lld", run, waiting) != 2)
+            *run = *waiting = -1;
+        std::fclose(file);
+    }
+}
+
+// The frame is saved before its log line is written, so that a frame in the
+// log is also a frame on disk; the times are taken first, just before the flip.
+void log_frame(SDL_Surface *screen)
+{
+    long long now = monotonic_ns();
+    long long run = 0, waiting = 0;
+    scheduler_times(&run, &waiting);
     if (const char *dir = std::getenv("ORBITRAK_TEST_SAVE_FRAMES")) {
         char path[4096];
         std::snprintf(path, sizeof path, "%s/frame-%03d.bmp", dir, presented_frames);
@@ -138,11 +165,36 @@ void log_frame(SDL_Surface *screen)
     }
     if (const char *log = std::getenv("ORBITRAK_TEST_FRAME_LOG")) {
         if (FILE *file = std::fopen(log, "a")) {
-            std::fprintf(file, "%d %lld %d %d\n", presented_frames,
-                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, screen->w,
-                         screen->h);
+            std::fprintf(file, "%d %lld %d %d %lld %lld\n", presented_frames, now, screen->w,
+                         screen->h, run, waiting);
             std::fclose(file);
         }
+    }
+}
+
+// Polls since the last presented frame; the first after a frame is always
+// logged, then one at most every poll_log_interval_ns, so that a program that
+// polls without pause writes little.
+void log_poll_time()
+{
+    static const char *log = std::getenv("ORBITRAK_TEST_POLL_TIMES");
+    static int frame_of_count = -1;
+    static long long polls = 0;
+    static long long last_logged = 0;
+    if (log == nullptr)
+        return;
+    if (frame_of_count != presented_frames) {
+        frame_of_count = presented_frames;
+        polls = 0;
+    }
+    ++polls;
+    long long now = monotonic_ns();
+    if (polls > 1 && now - last_logged < poll_log_interval_ns)
+        return;
+    last_logged = now;
+    if (FILE *file = std::fopen(log, "a")) {
+        std::fprintf(file, "poll %d %lld %lld\n", presented_frames, now, polls);
+        std::fclose(file);
     }
 }
 
@@ -192,6 +244,7 @@ int SDL_Flip(SDL_Surface *screen)
 int SDL_PollEvent(SDL_Event *event)
 {
     static int (*real_poll)(SDL_Event *) = next_definition<int (*)(SDL_Event *)>("SDL_PollEvent");
+    log_poll_time();
     int taken = real_poll(event);
     if (!taken && press_due_when_idle()) {
         push_press();

@@ -56,6 +56,35 @@ function watchFrames(kept) {
   }, true);
 }
 
+// Runs in the page before its own scripts: keeps the page's pending timers.
+// The program runs again only when one fires: each time it sleeps (its idle
+// poll between looks at the keyboard, a frame's hold) it sets one. With none
+// pending it cannot present another frame: evidence of its own, where a sleep
+// of the test's would only show that time passed.
+function watchWakeUps() {
+  const pending = window.orbitrakPendingTimers = new Set();
+  const setTimer = window.setTimeout;
+  const clearTimer = window.clearTimeout;
+  window.setTimeout = function(callback, delay, ...rest) {
+    if (typeof callback !== 'function') return setTimer.call(window, callback, delay, ...rest);
+    const id = setTimer.call(window, (...args) => {
+      pending.delete(id);
+      return callback(...args);
+    }, delay, ...rest);
+    pending.add(id);
+    return id;
+  };
+  window.clearTimeout = function(id) {
+    pending.delete(id);
+    return clearTimer.call(window, id);
+  };
+}
+
+// Waits until no timer of the page is pending: the program will not run again.
+async function waitUntilNothingPending() {
+  await page.waitForFunction(() => window.orbitrakPendingTimers.size === 0, {timeout: waitMs});
+}
+
 let server;
 let chromium;
 let browser;
@@ -116,6 +145,7 @@ before(async () => {
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800});
   await page.evaluateOnNewDocument(watchFrames, keptFrames);
+  await page.evaluateOnNewDocument(watchWakeUps);
   await page.goto(address(server));
 });
 
@@ -223,7 +253,8 @@ test('Play again starts the show anew; Escape in the animation ends it', async (
   assert.match(await page.$eval('#end-line', (e) => e.textContent), /The show has ended\./);
   const presented = await framesPresented();
   assert.ok(presented >= 50 && presented < foundFrames[0], `${presented} frames presented`);
-  await new Promise((resolve) => setTimeout(resolve, 200));
+  // The program has ended: no wake-up of it is pending, so no frame can follow.
+  await waitUntilNothingPending();
   assert.equal(await framesPresented(), presented, 'frames presented after the end');
 });
 

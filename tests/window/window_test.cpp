@@ -256,12 +256,6 @@ class XServer {
 
 class WindowTest : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        if (!desktop_build())
-            GTEST_SKIP() << "only the desktop build opens a window of its own";
-    }
-
     void TearDown() override
     {
         if (!HasFailure())
