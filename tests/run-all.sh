@@ -57,6 +57,16 @@ tools/make-deb.sh build-deb
 tests/debian/package_test.sh build-deb/orbitrak_*.deb
 tests/debian/fresh_system_test.sh build-deb/orbitrak_*.deb build/tests/liborbitrak_test_driver.so
 
+# The PortMaster port (tools/make-portmaster.sh) against its rules, and run
+# whole in emulated arm64 and armhf handhelds: Debian 12 roots under
+# qemu-user-static, kept in ~/.cache/orbitrak with the ARM sysroots. Status
+# 77: skipped, with the reason printed (not Debian 12, no archive, no
+# binfmt_misc).
+portmaster_status=0
+tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
+  build-portmaster || portmaster_status=$?
+[ $portmaster_status -eq 0 ] || [ $portmaster_status -eq 77 ] || exit $portmaster_status
+
 # The program's sources built with other flags and compilers: no warning.
 tests/warnings.sh build-warnings
 
