@@ -64,7 +64,7 @@ tests/debian/fresh_system_test.sh build-deb/orbitrak_*.deb build/tests/liborbitr
 # binfmt_misc).
 portmaster_status=0
 tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
-  build-portmaster || portmaster_status=$?
+  build-portmaster-test || portmaster_status=$?
 [ $portmaster_status -eq 0 ] || [ $portmaster_status -eq 77 ] || exit $portmaster_status
 
 # The program's sources built with other flags and compilers: no warning.

@@ -74,6 +74,10 @@ for entry in $architectures; do
     "$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" "$debian_arch"
     sysroot=$sysroot_dir/sysroot
     build=$build_dir/$arch
+    # A build against another sysroot is configured afresh: its cache keeps
+    # pkg-config's answers, with the other sysroot's paths.
+    grep -qx "ORBITRAK_ARM_SYSROOT:PATH=$sysroot" "$build/CMakeCache.txt" 2>/dev/null ||
+        rm -rf "$build"
     # The link map names every static archive linked in, for the licences.
     cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/linux-handheld.cmake" \

@@ -3,7 +3,8 @@
 # architecture (minbase and libsdl2-2.0-0, the firmware's SDL 2), made with
 # debootstrap --foreign and finished inside it through qemu-user-static,
 # registered in binfmt_misc. Made once and kept, untouched, under
-# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/handheld-roots; prints its path.
+# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/handheld-roots, one per architecture
+# and version of this script; prints its path.
 # Needs root and Debian's archive. Exit status 3: the archive cannot be
 # reached; 4: QEMU cannot be registered with binfmt_misc.
 # Usage: handheld_root.sh arm64|armhf
@@ -49,7 +50,8 @@ grep -qx enabled $binfmt/qemu-$qemu && grep -q '^flags:.*F' $binfmt/qemu-$qemu |
 
 # Made once; a half-made root never takes the place of the finished one, and
 # of two runs making it at once, the first to finish provides it.
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/handheld-roots/$suite-$arch
+key=$(sha256sum <"$0" | cut -c1-12)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/handheld-roots/$suite-$arch-$key
 root=$cache/root
 if [ ! -d "$root" ]; then
     mkdir -p "$cache"
