@@ -173,9 +173,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# Runs the launch script in SYSTEM as the firmware's menu does, settings
-# NAME=VALUE for the test driver first; its status in $run_status.
-# ASYNC=1 leaves it running in the background ($run_pid).
+# Runs the launch script in SYSTEM as the firmware's menu does: bash, as
+# root, from /, with settings NAME=VALUE for the test driver; its status is
+# the script's.
 start_port() { # system, settings...
     system=$1
     shift
