@@ -176,6 +176,19 @@ else
         "a package made here needs a newer C library than Debian 12's"
 fi
 
+# The PortMaster port (tools/make-portmaster.sh) against its rules, and run
+# whole in emulated arm64 and armhf handhelds: Debian 12 roots under
+# qemu-user-static, kept in ~/.cache/orbitrak with the ARM sysroots. Built
+# against Debian 12's libraries only, as the ARM check is.
+if [ "$release" = bookworm ]; then
+    part portmaster "the PortMaster port, run whole in emulated arm64 and armhf handhelds" \
+        tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
+        build-portmaster-test
+else
+    skipped portmaster "the PortMaster port in emulated handhelds" \
+        "the handheld programs are built against Debian 12's libraries only"
+fi
+
 # The program's sources built with other flags and compilers: no warning.
 part warnings "the sources with other flags and compilers, no warning" \
     tests/warnings.sh build-warnings

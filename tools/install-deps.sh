@@ -5,9 +5,10 @@ set -e
 
 # Every name exists on Debian 12 and on Debian 13. libsdl1.2-compat is
 # sdl12-compat in a folder of its own, which the tests run on as well. The
-# last three lines are for the web page (tools/make-web.sh and its browser
-# test), the ARM check under qemu-arm, and the Debian package
-# (tools/make-deb.sh, its checks and its fresh-system install).
+# last four lines are for the web page (tools/make-web.sh and its browser
+# test), the ARM check under qemu-arm, the Debian package (tools/make-deb.sh,
+# its checks and its fresh-system install), and the handhelds' port
+# (tools/make-portmaster.sh and its run in emulated arm64 and armhf roots).
 packages="
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
@@ -20,6 +21,7 @@ packages="
   emscripten fonttools chromium
   g++-arm-linux-gnueabi qemu-user
   debhelper dpkg-dev lintian desktop-file-utils debootstrap
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static zip unzip
 "
 # The browser test's driver comes from npm's registry; a Node.js that brings
 # its own npm (as from NodeSource) must keep it: Debian's npm would replace it.

@@ -1,41 +1,76 @@
 #!/bin/sh
-# Makes an ARM (armel) sysroot for the device build from Debian's archive, in DIR:
-#   DIR/apt      a private apt root: its own configuration (armel only) and
-#                an empty package status; its lists, the downloaded packages
-#                and the source builds are removed once the sysroot is made
-#   DIR/sysroot  SDL, SDL_ttf, SDL_image, SDL_mixer and what they need, as
-#                Debian ships them for armel, unpacked with dpkg -x; and in
-#                DIR/sysroot/opt/orbitrak-static a minimal static SDL and
-#                SDL_mixer built from Debian's sources, with the pkg-config
-#                files of a complete static link
+# Makes an ARM sysroot from Debian's archive, in DIR, for one architecture:
+#   armel   the device build's check (tests/arm/): Debian's SDL 1.2, SDL_ttf,
+#           SDL_image and SDL_mixer, and a minimal static SDL and SDL_mixer
+#           built from Debian's sources, as device SDKs built them
+#   arm64, armhf
+#           the desktop program for today's Linux handhelds (the PortMaster
+#           port, tools/make-portmaster.sh): sdl12-compat, SDL_ttf, SDL_image
+#           and what they need as Debian ships them, and a minimal static
+#           libtiff and SDL_mixer built from Debian's sources
+# In DIR:
+#   DIR/apt      a private apt root: its own configuration (that architecture
+#                only) and an empty package status; its lists, the downloaded
+#                packages and the source builds are removed once it is made
+#   DIR/sysroot  the packages, unpacked with dpkg -x (their copyright files
+#                kept); in DIR/sysroot/opt/orbitrak-static the libraries
+#                built from source, with the pkg-config files of a complete
+#                static link, and their copyright files
 # Nothing is installed on the host; it uses the host's apt-get, dpkg and
 # Debian's cross compiler (tools/install-deps.sh installs it). Each step is
 # skipped when it is already done, so running it again costs nothing.
 # Exit status 3: Debian's archive cannot be reached. Exit status 4: this is
 # not Debian 12, the release the sysroot is made for.
 #
-# Usage: tools/make-arm-sysroot.sh DIR
-#        tools/make-arm-sysroot.sh --cache-dir   prints the folder that the
-#        tests use: one per Debian release and version of this script, under
-#        ${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/
+# Usage: tools/make-arm-sysroot.sh DIR [ARCH]     ARCH: armel (default), arm64, armhf
+#        tools/make-arm-sysroot.sh --cache-dir [ARCH]   prints the folder that
+#        the tests use: one per architecture, Debian release and version of
+#        this script, under ${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/
 set -e
 
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
-if [ "$1" = "--cache-dir" ]; then
-    key=$(sha256sum <"$script" | cut -c1-12)
-    echo "${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/arm-sysroot-$release-$key"
-    exit 0
-fi
-if [ $# -ne 1 ]; then
-    echo "usage: $0 DIR | --cache-dir" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 DIR [ARCH] | --cache-dir [ARCH]" >&2
     exit 2
 fi
-# The sysroot is Debian 12's armel release, built on by Debian 12's cross
-# compiler: the last release whose SDL 1.2 is the classic library the device
-# runs (later ones ship sdl12-compat, over SDL 2) and whose cross compiler
-# matches the sysroot's C and C++ libraries.
+arch=${2:-armel}
+# What each architecture's sysroot holds: what the program links, in their
+# -dev packages (apt fetches the rest), the libraries built from source, and
+# the flags they are compiled with besides the sysroot.
+case $arch in
+armel)
+    target=arm-linux-gnueabi
+    dev_packages="libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
+                  libfreetype-dev libpng-dev zlib1g-dev libc6-dev libstdc++-12-dev"
+    source_builds="libsdl1.2 sdl-mixer1.2"
+    arch_flags="-march=armv4t -mtune=arm920t" # the GP2X's ARM920T, like the program
+    ;;
+arm64 | armhf)
+    target=aarch64-linux-gnu
+    [ "$arch" = arm64 ] || target=arm-linux-gnueabihf
+    # sdl12-compat's headers and library: the port brings its libSDL-1.2.so.0.
+    dev_packages="libsdl1.2-compat-dev libsdl1.2-compat libsdl-ttf2.0-dev libsdl-image1.2-dev
+                  libfreetype-dev libpng-dev zlib1g-dev libbrotli-dev libc6-dev libstdc++-12-dev"
+    source_builds="tiff sdl-mixer1.2"
+    arch_flags=""
+    ;;
+*)
+    echo "$0: no sysroot for the architecture '$arch' (armel, arm64 or armhf)" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$1" = "--cache-dir" ]; then
+    key=$(sha256sum <"$script" | cut -c1-12)
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/arm-sysroot-$arch-$release-$key"
+    exit 0
+fi
+# The sysroot is Debian 12's release, built on by Debian 12's cross compiler:
+# the last release whose SDL 1.2 is the classic library the device runs
+# (later ones ship sdl12-compat, over SDL 2) and whose cross compiler matches
+# the sysroot's C and C++ libraries.
 if [ "$release" != bookworm ]; then
     echo "make-arm-sysroot: the ARM sysroot is made on Debian 12 (bookworm) only," \
          "not on $release: later releases have no classic SDL 1.2" >&2
@@ -50,22 +85,18 @@ flock 9
 apt_root=$dir/apt
 sysroot=$dir/sysroot
 static_prefix=/opt/orbitrak-static # inside the sysroot
-target=arm-linux-gnueabi
 mirror=${ORBITRAK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
-# What the program links, in their -dev packages; apt fetches the rest.
-dev_packages="libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
-              libfreetype-dev libpng-dev zlib1g-dev libc6-dev libstdc++-12-dev"
 say() {
     echo "make-arm-sysroot: $*"
 }
 
 # --- The private apt root --------------------------------------------------
-# Its own lists, cache and an empty status: apt resolves the whole armel
+# Its own lists, cache and an empty status: apt resolves the whole
 # closure of the packages asked for and downloads it, installing nothing.
 if [ ! -f "$apt_root/apt.conf" ]; then
-    say "private apt root for $release armel in $apt_root"
+    say "private apt root for $release $arch in $apt_root"
     mkdir -p "$apt_root/etc/apt/sources.list.d" "$apt_root/etc/apt/preferences.d" \
         "$apt_root/etc/apt/apt.conf.d" "$apt_root/var/lib/dpkg"
     : >"$apt_root/var/lib/dpkg/status"
@@ -83,8 +114,8 @@ Dir::Etc::parts "$apt_root/etc/apt/apt.conf.d";
 Dir::Etc::sourcelist "$apt_root/etc/apt/sources.list";
 Dir::Etc::sourceparts "$apt_root/etc/apt/sources.list.d";
 Dir::Etc::preferencesparts "$apt_root/etc/apt/preferences.d";
-APT::Architecture "armel";
-APT::Architectures { "armel"; };
+APT::Architecture "$arch";
+APT::Architectures { "$arch"; };
 APT::Install-Recommends "false";
 APT::Sandbox::User "root";
 Acquire::Languages "none";
@@ -107,7 +138,7 @@ lists_ready() {
 # --- The sysroot ---------------------------------------------------------------
 if [ ! -f "$sysroot/.unpacked" ]; then
     lists_ready
-    say "downloading the armel packages"
+    say "downloading the $arch packages"
     # shellcheck disable=SC2086
     apt-get install -q -y --download-only $dev_packages
     debs=$apt_root/var/cache/apt/archives
@@ -128,19 +159,32 @@ if [ ! -f "$sysroot/.unpacked" ]; then
             ;;
         esac
     done
-    rm -rf "$sysroot/usr/share/doc" "$sysroot/usr/share/man" "$sysroot/usr/share/locale"
+    # The copyright files stay: the port carries the licences of what it bundles.
+    find "$sysroot/usr/share/doc" -type f ! -name copyright -delete
+    rm -rf "$sysroot/usr/share/man" "$sysroot/usr/share/locale"
+    # sdl12-compat's sdl-config names the host's folders whatever prefix it is
+    # given; the libraries built below ask it with the sysroot's.
+    sed -i -e 's|echo -I${includedir}/SDL|echo -I${prefix}/include/SDL|' \
+        -e "s|echo  *-lSDL\$|echo -L\${exec_prefix}/lib/$target -lSDL|" "$sysroot/usr/bin/sdl-config"
     rm -f "$debs"/*.deb
     touch "$sysroot/.unpacked"
 fi
 
-# --- The minimal static SDL and SDL_mixer ------------------------------------
-# Rebuilt from Debian's sources for the static link: Debian's static SDL needs
-# ALSA and PulseAudio, its SDL_mixer FluidSynth, and none of those ships a
-# static library. Configured as device SDKs built them: dummy and framebuffer
-# video, dummy and OSS audio, no X11, ALSA or PulseAudio; the mixer with WAVE
-# only. Compiled for the GP2X's ARM920T like the program.
-cross_flags="--sysroot=$sysroot -march=armv4t -mtune=arm920t"
+# --- The libraries built from source -----------------------------------------
+# Rebuilt from Debian's sources for the static link, with only what the
+# program uses. For the device's check, SDL and SDL_mixer: Debian's static SDL
+# needs ALSA and PulseAudio, its SDL_mixer FluidSynth, and none of those ships
+# a static library; configured as device SDKs built them: dummy and
+# framebuffer video, dummy and OSS audio, no X11, ALSA or PulseAudio. For the
+# handhelds, whose SDL is sdl12-compat's shared library, SDL_mixer over it,
+# and libtiff for Debian's static SDL_image: Debian's libtiff carries JBIG,
+# under the GPL, and more codecs that each bring a library; this one reads
+# plain TIFF only, and replaces Debian's in the link. The mixer has WAVE only.
 build=$dir/build
+case $arch in
+armel) sdl_prefix=$sysroot$static_prefix ;;
+*) sdl_prefix=$sysroot/usr ;;
+esac
 
 fetch_source() { # package -> prints the unpacked source folder
     lists_ready >&2
@@ -154,59 +198,89 @@ fetch_source() { # package -> prints the unpacked source folder
     echo "$build/$1"
 }
 
-configure_static() { # source folder, configure arguments...
-    source=$1
+# Builds and installs one source package into the sysroot's static prefix,
+# with its copyright file beside it: configure's options, or CMake's where
+# the package has no configure script.
+build_static() { # source package, options...
+    package=$1
     shift
+    [ ! -f "$sysroot$static_prefix/.$package-built" ] || return 0
+    say "building the minimal static $package"
+    source=$(fetch_source "$package")
     (
         cd "$source"
-        CC="$target-gcc" CFLAGS="-O2 $cross_flags" LDFLAGS="--sysroot=$sysroot" \
-            PKG_CONFIG_LIBDIR="$sysroot$static_prefix/lib/pkgconfig" \
-            PKG_CONFIG_SYSROOT_DIR="$sysroot" \
-            ./configure --host=$target --build="$(gcc -dumpmachine)" --prefix=$static_prefix \
-            --disable-shared --enable-static "$@" >configure.out 2>&1 ||
-            {
-                tail -30 configure.out
-                exit 1
-            }
-        make -j2 >make.out 2>&1 || {
+        export PKG_CONFIG_LIBDIR="$sysroot$static_prefix/lib/pkgconfig:$sysroot/usr/lib/$target/pkgconfig"
+        export PKG_CONFIG_SYSROOT_DIR="$sysroot"
+        if [ -x configure ]; then
+            # Newer configure helpers, which know aarch64, as Debian's own
+            # build puts in (autotools-dev, which debhelper brings).
+            for helper in config.sub config.guess; do
+                find . -name $helper -exec cp /usr/share/misc/$helper {} \;
+            done
+            CC="$target-gcc --sysroot=$sysroot" CFLAGS="-O2 $arch_flags" \
+                ./configure --host=$target --build="$(gcc -dumpmachine)" \
+                --prefix=$static_prefix --disable-shared --enable-static "$@"
+        else
+            cmake -S . -B cmake-build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_C_COMPILER=$target-gcc \
+                -DCMAKE_SYSROOT="$sysroot" -DCMAKE_C_FLAGS="-O2 $arch_flags" \
+                -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
+                -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_INSTALL_PREFIX=$static_prefix \
+                -DCMAKE_INSTALL_LIBDIR=lib \
+                -DBUILD_SHARED_LIBS=OFF "$@"
+        fi >configure.out 2>&1 || {
+            tail -30 configure.out
+            exit 1
+        }
+        if [ -x configure ]; then
+            make -j2 && make install DESTDIR="$sysroot"
+        else
+            cmake --build cmake-build -j2 && DESTDIR="$sysroot" cmake --install cmake-build
+        fi >make.out 2>&1 || {
             tail -30 make.out
             exit 1
         }
-        make install DESTDIR="$sysroot" >install.out 2>&1
     )
+    mkdir -p "$sysroot$static_prefix/share/doc/$package"
+    cp "$source/debian/copyright" "$sysroot$static_prefix/share/doc/$package/"
+    touch "$sysroot$static_prefix/.$package-built"
 }
 
-if [ ! -f "$sysroot$static_prefix/.sdl-built" ]; then
-    say "building the minimal static SDL"
-    source=$(fetch_source libsdl1.2)
-    configure_static "$source" \
-        --enable-video-dummy --enable-video-fbcon --enable-audio --enable-oss \
-        --enable-dummyaudio --enable-joystick --enable-input-events \
-        --disable-video-x11 --disable-x11-shared --disable-dga --disable-video-dga \
-        --disable-video-directfb --disable-video-ggi --disable-video-svga --disable-video-aalib \
-        --disable-video-caca --disable-video-opengl --disable-video-ps2gs --disable-video-ps3 \
-        --disable-video-fbcon-tslib --disable-input-tslib --disable-alsa --disable-alsa-shared \
-        --disable-pulseaudio --disable-pulseaudio-shared --disable-esd --disable-esd-shared \
-        --disable-arts --disable-arts-shared --disable-nas --disable-nas-shared \
-        --disable-diskaudio --disable-pth --disable-cdrom --disable-loadso --disable-rpath \
-        --disable-video-wscons --disable-libcaca --disable-directfb --disable-video-qtopia \
-        --disable-video-picogui --disable-video-xbios --disable-video-gem --disable-mintaudio \
-        --disable-nasm --disable-altivec
-    touch "$sysroot$static_prefix/.sdl-built"
-fi
-
-if [ ! -f "$sysroot$static_prefix/.sdl-mixer-built" ]; then
-    say "building the minimal static SDL_mixer"
-    source=$(fetch_source sdl-mixer1.2)
-    configure_static "$source" --with-sdl-prefix="$sysroot$static_prefix" --disable-sdltest \
-        --enable-music-wave --disable-music-cmd --disable-music-mod --disable-music-mod-shared \
-        --disable-music-mod-modplug --disable-music-mod-mikmod --disable-music-midi \
-        --disable-music-timidity-midi --disable-music-native-midi --disable-music-fluidsynth-midi \
-        --disable-music-ogg --disable-music-ogg-shared --disable-music-flac \
-        --disable-music-flac-shared --disable-music-mp3 --disable-music-mp3-shared \
-        --disable-music-mp3-mad-gpl
-    touch "$sysroot$static_prefix/.sdl-mixer-built"
-fi
+for package in $source_builds; do
+    case $package in
+    libsdl1.2)
+        build_static $package \
+            --enable-video-dummy --enable-video-fbcon --enable-audio --enable-oss \
+            --enable-dummyaudio --enable-joystick --enable-input-events \
+            --disable-video-x11 --disable-x11-shared --disable-dga --disable-video-dga \
+            --disable-video-directfb --disable-video-ggi --disable-video-svga \
+            --disable-video-aalib --disable-video-caca --disable-video-opengl \
+            --disable-video-ps2gs --disable-video-ps3 --disable-video-fbcon-tslib \
+            --disable-input-tslib --disable-alsa --disable-alsa-shared --disable-pulseaudio \
+            --disable-pulseaudio-shared --disable-esd --disable-esd-shared --disable-arts \
+            --disable-arts-shared --disable-nas --disable-nas-shared --disable-diskaudio \
+            --disable-pth --disable-cdrom --disable-loadso --disable-rpath \
+            --disable-video-wscons --disable-libcaca --disable-directfb --disable-video-qtopia \
+            --disable-video-picogui --disable-video-xbios --disable-video-gem \
+            --disable-mintaudio --disable-nasm --disable-altivec
+        ;;
+    tiff)
+        rm -f "$sysroot/usr/lib/$target"/libtiff.* "$sysroot/usr/lib/$target/pkgconfig/libtiff-4.pc"
+        build_static $package -Djbig=OFF -Dlerc=OFF -Dzstd=OFF -Dlzma=OFF -Dwebp=OFF \
+            -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Dzlib=OFF -Dpixarlog=OFF -Dcxx=OFF \
+            -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
+            -DCMath_LIBRARY="$sysroot/usr/lib/$target/libm.so"
+        ;;
+    sdl-mixer1.2)
+        build_static $package --with-sdl-prefix="$sdl_prefix" --disable-sdltest \
+            --enable-music-wave --disable-music-cmd --disable-music-mod \
+            --disable-music-mod-shared --disable-music-mod-modplug --disable-music-mod-mikmod \
+            --disable-music-midi --disable-music-timidity-midi --disable-music-native-midi \
+            --disable-music-fluidsynth-midi --disable-music-ogg --disable-music-ogg-shared \
+            --disable-music-flac --disable-music-flac-shared --disable-music-mp3 \
+            --disable-music-mp3-shared --disable-music-mp3-mad-gpl
+        ;;
+    esac
+done
 
 # What a static link needs: Debian's pkg-config files of SDL_ttf and SDL_image
 # name no private libraries, so these, found first, add them. Debian built its

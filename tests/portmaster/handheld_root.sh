@@ -1,0 +1,80 @@
+#!/bin/sh
+# Makes, or finds, a stand-in handheld: a Debian 12 root of the handheld's
+# architecture (minbase and libsdl2-2.0-0, the firmware's SDL 2), made with
+# debootstrap --foreign and finished inside it through qemu-user-static,
+# registered in binfmt_misc. Made once and kept, untouched, under
+# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/handheld-roots, one per architecture
+# and version of this script; prints its path.
+# Needs root and Debian's archive. Exit status 3: the archive cannot be
+# reached; 4: QEMU cannot be registered with binfmt_misc.
+# Usage: handheld_root.sh arm64|armhf
+set -eu
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 arm64|armhf" >&2
+    exit 2
+fi
+arch=$1
+case $arch in
+arm64) qemu=aarch64 ;;
+armhf) qemu=arm ;;
+*)
+    echo "$0: no handheld root for '$arch' (arm64 or armhf)" >&2
+    exit 2
+    ;;
+esac
+suite=bookworm
+mirror=${ORBITRAK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+# The root's programs run on QEMU through binfmt_misc. Debian's registration
+# ("F": the interpreter is opened once, so it serves inside a chroot too) is
+# made here where the system has not made it, as in a container.
+binfmt=/proc/sys/fs/binfmt_misc
+if [ ! -e $binfmt/register ]; then
+    mount -t binfmt_misc binfmt_misc $binfmt 2>/dev/null || {
+        echo "$0: cannot mount binfmt_misc on $binfmt" >&2
+        exit 4
+    }
+fi
+if [ ! -e $binfmt/qemu-$qemu ]; then
+    cat /usr/lib/binfmt.d/qemu-$qemu.conf >$binfmt/register 2>/dev/null || {
+        echo "$0: cannot register qemu-$qemu-static with binfmt_misc" >&2
+        exit 4
+    }
+fi
+grep -qx enabled $binfmt/qemu-$qemu && grep -q '^flags:.*F' $binfmt/qemu-$qemu || {
+    echo "$0: binfmt_misc's qemu-$qemu is disabled or does not hold its interpreter open" \
+         "(flag F); register /usr/lib/binfmt.d/qemu-$qemu.conf" >&2
+    exit 4
+}
+
+# Made once; a half-made root never takes the place of the finished one, and
+# of two runs making it at once, the first to finish provides it.
+key=$(sha256sum <"$0" | cut -c1-12)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/handheld-roots/$suite-$arch-$key
+root=$cache/root
+if [ ! -d "$root" ]; then
+    mkdir -p "$cache"
+    partial=$(mktemp -d "$cache/partial-XXXXXX")
+    chmod 755 "$partial"
+    echo "handheld root: debootstrap --foreign $suite $arch into $partial" >&2
+    if ! debootstrap --foreign --arch="$arch" --variant=minbase --include=libsdl2-2.0-0 \
+        "$suite" "$partial" "$mirror" >"$partial.log" 2>&1; then
+        rm -rf --one-file-system "$partial"
+        if grep -q "Failed getting release file\|Couldn't download" "$partial.log"; then
+            exit 3
+        fi
+        echo "$0: debootstrap --foreign: see $partial.log" >&2
+        exit 1
+    fi
+    echo "handheld root: second stage under qemu-$qemu-static" >&2
+    if ! chroot "$partial" /debootstrap/debootstrap --second-stage >>"$partial.log" 2>&1; then
+        rm -rf --one-file-system "$partial"
+        echo "$0: debootstrap --second-stage: see $partial.log" >&2
+        exit 1
+    fi
+    rm -rf "$partial/var/cache/apt/archives/"*.deb
+    mv -T "$partial" "$root" 2>/dev/null || rm -rf --one-file-system "$partial"
+    mv "$partial.log" "$cache/debootstrap.log"
+fi
+echo "$root"

@@ -1,0 +1,368 @@
+#!/bin/sh
+# The PortMaster port, made by tools/make-portmaster.sh, checked and run as a
+# handheld runs it:
+#  - PortMaster-New's rules on the port's folder and zip (check_port_rules.py),
+#    and that the check finds each broken rule in a table of broken copies;
+#  - in a stand-in handheld per architecture (tests/portmaster/handheld_root.sh:
+#    Debian 12 minbase and SDL 2, under qemu-user-static) with a stand-in
+#    PortMaster control folder (control/), the zip unzipped into ports/ and
+#    Orbitrak.sh started as the firmware's menu starts it, on SDL's dummy
+#    drivers, the tests' driver (cross-built) pressing the buttons:
+#      the whole show: the 352 presented frames (fullscreen on sdl12-compat's
+#      dummy display) pixel for pixel the native desktop program's at the
+#      same scale on the classic SDL 1.2, and the native program's fullscreen
+#      on sdl12-compat but for SDL 2's x86 blending of text; the console line
+#      in log.txt, gptokeyb started with the mapping, pm_finish run, status 0;
+#      gptokeyb's exit hotkey (SIGTERM) on the title and mid-animation: the
+#      program ends by SIGTERM within gptokeyb's 3 s, pm_finish runs;
+#  - `ldd -r` inside each root: nothing missing; the aarch64 unwinder without
+#    glibc 2.35 (unwind_check.cpp).
+# Roots and sysroots are made once and cached in ~/.cache/orbitrak. Needs root.
+# Skipped (status 77, with the reason) where this is not Debian 12, whose
+# libraries the handheld programs are built against; fails, saying why, where
+# Debian's archive cannot be reached or binfmt_misc cannot run QEMU.
+#
+# Usage: port_test.sh NATIVE_PROGRAM NATIVE_DRIVER WORK_DIR
+#   NATIVE_PROGRAM, NATIVE_DRIVER: the desktop build's program and test driver
+set -eu
+
+if [ $# -ne 3 ]; then
+    echo "usage: $0 NATIVE_PROGRAM NATIVE_DRIVER WORK_DIR" >&2
+    exit 2
+fi
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo "$0" "$@"
+fi
+tests=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$tests/../.." && pwd)
+native_program=$(realpath "$1")
+native_driver=$(realpath "$2")
+mkdir -p "$3"
+work=$(cd "$3" && pwd)
+name=orbitrak
+console_line="If you can read this then your Serial Cable is working!"
+frame_count=352          # the title, 250 of locating, 100 of the found hold, the result
+last_locating_frame=251
+mid_animation_frame=100
+compat_dir=$(pkg-config --variable=libdir sdl)/sdl12-compat
+
+started=$(date +%s)
+say() {
+    echo "[$(($(date +%s) - started)) s] $*"
+}
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+cannot_run() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# --- The port ------------------------------------------------------------------
+say "tools/make-portmaster.sh"
+out=$work/out
+status=0
+"$source_dir/tools/make-portmaster.sh" "$out" "$work/build" >"$work/make-portmaster.log" 2>&1 ||
+    status=$?
+[ $status -ne 3 ] || cannot_run "Debian's archive cannot be reached to make the ARM sysroots"
+[ $status -ne 4 ] || skip "the ARM sysroots are made on Debian 12 only"
+if [ $status -ne 0 ]; then
+    tail -40 "$work/make-portmaster.log" >&2
+    echo "FAIL: tools/make-portmaster.sh: status $status" >&2
+    exit 1
+fi
+port=$out/$name
+zip=$out/$name.zip
+echo "  $zip: $(stat -c %s "$zip") bytes"
+unzip -Z1 "$zip" | sed 's/^/    /'
+
+# --- The port's rules, and the check's own eye for broken ones ----------------
+say "the port's rules"
+"$tests/check_port_rules.py" "$port" --zip "$zip" --key-table "$source_dir/README.md" ||
+    fail "the port breaks PortMaster-New's rules"
+
+# Each line: what is broken | how, run in a copy of the port's folder | what the check says.
+broken_copies="
+an unknown file at the top|touch notes.txt|unknown file at the top: notes.txt
+a name not in PortMaster's alphabet|sed -i 's/orbitrak.zip/Orbitrak.zip/' port.json|port.json name is not
+min_glibc below what the programs need|sed -i 's/\"2.34\"/\"2.30\"/' port.json|above min_glibc 2.30
+a genre PortMaster does not have|sed -i 's/\"other\"/\"joke\"/' port.json|attr.genres
+runtime not null|sed -i 's/\"runtime\": null/\"runtime\": \"mono\"/' port.json|attr.runtime is not null
+no Build section in README.md|sed -i 's/^## Build/## Making it/' README.md|README.md has no Build section
+a screenshot below 640x480|convert screenshot.png -scale 50% screenshot.png|not 4:3 and at least 640x480
+a launch script without pm_finish|sed -i '/^pm_finish/d' Orbitrak.sh|pm_finish last
+libs first on LD_LIBRARY_PATH before get_controls|sed -i '/^get_controls/d; /^source/a get_controls' Orbitrak.sh|out of the standard order
+the back button on Escape|sed -i 's/^back = .*/back = esc/' orbitrak/orbitrak.gptk|back = esc would end the show
+a pad button left unmapped|sed -i '/^guide/d' orbitrak/orbitrak.gptk|the pad's guide has no key
+a key outside the desktop's key map|sed -i 's/^l3 = .*/l3 = tab/' orbitrak/orbitrak.gptk|l3 = tab, not a key
+sdl12-compat as a link|ln -sf libSDL-1.2.so.0 orbitrak/libs.armhf/libSDL.so && ln -sf /dev/null orbitrak/libs.aarch64/libSDL-1.2.so.0|not a real file
+the armhf program for aarch64|cp orbitrak/orbitrak.armhf orbitrak/orbitrak.aarch64|orbitrak.aarch64 is not an aarch64 ELF file
+a library the firmware may lack|cp $compat_dir/libSDL-1.2.so.0 orbitrak/libs.aarch64/libSDL-1.2.so.0|not an aarch64 ELF file
+no licence for SDL_mixer|rm orbitrak/licenses/SDL_mixer.txt|no licence for SDL_mixer
+"
+echo "$broken_copies" | while IFS='|' read -r what how says; do
+    [ -n "$what" ] || continue
+    copy=$work/broken/$name
+    rm -rf "$work/broken"
+    mkdir -p "$work/broken"
+    cp -a "$port" "$copy"
+    (cd "$copy" && eval "$how")
+    if "$tests/check_port_rules.py" "$copy" --key-table "$source_dir/README.md" \
+        >"$work/broken.out" 2>&1; then
+        echo "FAIL: the port's check passes $what" >&2
+        echo 1 >>"$work/broken.failures"
+    elif ! grep -qF "$says" "$work/broken.out"; then
+        echo "FAIL: for $what the port's check does not say '$says':" >&2
+        grep FAIL "$work/broken.out" >&2
+        echo 1 >>"$work/broken.failures"
+    fi
+done
+if [ -f "$work/broken.failures" ]; then
+    failures=$((failures + $(wc -l <"$work/broken.failures")))
+    rm "$work/broken.failures"
+fi
+rm -rf "$work/broken"
+
+# --- The native references ---------------------------------------------------
+# The desktop program on this machine with the frames the port shows on SDL's
+# dummy display (sdl12-compat's: 1024x768): fullscreen on sdl12-compat, and
+# in a window at the same scale on the classic SDL 1.2.
+native=$work/native
+native_show() { # name, LD_LIBRARY_PATH, options...
+    show=$1
+    library_path=$2
+    shift 2
+    rm -rf "${native:?}/$show"
+    mkdir -p "$native/$show/run" "$native/$show/frames"
+    cp "$port/$name/arial.ttf" "$port/$name/satellite.png" "$port/$name/orbitrak.png" \
+        "$native/$show/run/"
+    status=0
+    (cd "$native/$show/run" && env LD_LIBRARY_PATH="$library_path" SDL_VIDEODRIVER=dummy \
+        SDL_AUDIODRIVER=dummy LD_PRELOAD="$native_driver" ORBITRAK_TEST_PRESS_AFTER=1,$frame_count \
+        ORBITRAK_TEST_SAVE_FRAMES="$native/$show/frames" \
+        timeout -s KILL 120 "$native_program" "$@" >"$native/$show/output" 2>&1) || status=$?
+    [ $status -eq 0 ] || fail "the native $show show: status $status: $(cat "$native/$show/output")"
+}
+say "the native shows: fullscreen on sdl12-compat, in a window on the classic SDL 1.2"
+native_show fullscreen-compat "$compat_dir" --fullscreen
+size=$(identify -format '%wx%h' "$native/fullscreen-compat/frames/frame-001.bmp")
+width=${size%x*}
+height=${size#*x}
+scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
+echo "  sdl12-compat's dummy display: $size, scale $scale"
+native_show window-classic "" --scale $scale
+
+# The port's frames against both: pixel for pixel the classic's, centred on
+# black; the sdl12-compat's but for SDL 2's x86 blending of text (MMX), which
+# leaves the blue of a partly covered pixel up to 2 levels lower.
+compare_with_native() { # frames, what
+    "$tests/compare_frames.py" "$1" "$native/window-classic/frames" ||
+        fail "$2: the frames are not the native program's on the classic SDL 1.2 at scale $scale"
+    "$tests/compare_frames.py" "$1" "$native/fullscreen-compat/frames" --blue-tolerance 2 ||
+        fail "$2: the frames are not the native program's on sdl12-compat"
+}
+
+# --- The stand-in handhelds ---------------------------------------------------
+mounted=""
+cleanup() {
+    for point in $mounted; do
+        umount "$point" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# Runs the launch script in SYSTEM as the firmware's menu does: bash, as
+# root, from /, with settings NAME=VALUE for the test driver; its status is
+# the script's.
+start_port() { # system, settings...
+    system=$1
+    shift
+    chroot "$system" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_PRELOAD=/opt/orbitrak-test/driver.so \
+        ORBITRAK_TEST_FRAME_LOG=/tmp/frames.log "$@" \
+        timeout -s KILL 600 /bin/bash /roms/ports/Orbitrak.sh
+}
+
+# A fresh start: no records, frames or log of an earlier run.
+reset_run() { # system
+    rm -rf "$1/tmp/frames" "$1/tmp/frames.log" "$1/roms/ports/$name/log.txt"
+    rm -f "$1/roms/ports/PortMaster/calls" "$1/roms/ports/PortMaster/gptokeyb."*
+    mkdir -p "$1/tmp/frames"
+}
+
+frames_logged() { # system
+    if [ -f "$1/tmp/frames.log" ]; then wc -l <"$1/tmp/frames.log"; else echo 0; fi
+}
+
+# The log is written by tee, which may still be at work when the script ends.
+log_has() { # system, text
+    for _ in $(seq 50); do
+        grep -qF "$2" "$1/roms/ports/$name/log.txt" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# What the stand-in PortMaster recorded: the firmware's file, the calls in
+# order, gptokeyb with the program's name and its mapping in the game folder.
+expect_portmaster_calls() { # system, arch, run
+    calls=$(tr '\n' ' ' <"$1/roms/ports/PortMaster/calls" 2>/dev/null || true)
+    [ "$calls" = "mod_OrbitrakTest.txt get_controls pm_platform_helper /roms/ports/$name/$name.$2 pm_finish " ] ||
+        fail "$2 $3: PortMaster's calls were '$calls'"
+    record=$1/roms/ports/PortMaster/gptokeyb.record
+    grep -qx "arguments: -1 $name.$2 -c ./$name.gptk" "$record" &&
+        grep -qx "folder: /roms/ports/$name" "$record" && grep -qx "mapping: ./$name.gptk" "$record" ||
+        fail "$2 $3: gptokeyb was not started with the program and its mapping: $(cat "$record")"
+}
+
+for entry in aarch64:arm64:aarch64-linux-gnu armhf:armhf:arm-linux-gnueabihf; do
+    arch=${entry%%:*}
+    debian_arch=${entry#*:}
+    debian_arch=${debian_arch%%:*}
+    target=${entry##*:}
+    say "$arch: the stand-in handheld"
+    status=0
+    root=$("$tests/handheld_root.sh" "$debian_arch") || status=$?
+    [ $status -ne 3 ] || cannot_run "Debian's archive cannot be reached to make the $debian_arch root"
+    [ $status -ne 4 ] || cannot_run "binfmt_misc cannot run qemu-user-static here"
+    [ $status -eq 0 ] || exit 1
+    system=$work/$arch-system
+    rm -rf --one-file-system "$system"
+    # Hard links: nothing in the root is written, only added to.
+    cp -al "$root" "$system"
+    mount -t proc proc "$system/proc"
+    mounted="$system/proc $mounted"
+    [ -z "$(ls "$system"/usr/lib/*/libSDL-1.2* 2>/dev/null)" ] ||
+        fail "$arch: the stand-in handheld has an SDL 1.2 of its own"
+
+    # The port as PortMaster installs it, beside PortMaster itself.
+    mkdir -p "$system/roms/ports" "$system/opt/orbitrak-test"
+    unzip -q "$zip" -d "$system/roms/ports"
+    cp -R "$tests/control" "$system/roms/ports/PortMaster"
+    # The test driver, built without SDL's library: it is preloaded into every
+    # program the script starts, and finds SDL's calls in the one that has them.
+    sysroot=$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir "$debian_arch")/sysroot
+    "$target-g++" -std=c++17 -O2 -shared -fPIC --sysroot="$sysroot" \
+        $(PKG_CONFIG_LIBDIR="$sysroot/usr/lib/$target/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$sysroot" \
+            pkg-config --cflags sdl) \
+        -static-libstdc++ -static-libgcc "$source_dir/tests/support/test_driver_preload.cpp" \
+        -o "$system/opt/orbitrak-test/driver.so"
+
+    say "$arch: ldd -r inside the handheld"
+    for binary in $name.$arch libs.$arch/libSDL-1.2.so.0; do
+        chroot "$system" env LD_LIBRARY_PATH=/roms/ports/$name/libs.$arch \
+            ldd -r "/roms/ports/$name/$binary" >"$work/ldd.out" 2>&1 || true
+        sed 's/^/    /' "$work/ldd.out"
+        if grep -qE 'not found|undefined symbol|not a dynamic' "$work/ldd.out" ||
+            ! grep -q 'libc.so.6 =>' "$work/ldd.out"; then
+            fail "$arch: ldd -r $binary finds something missing"
+        fi
+    done
+
+    if [ "$arch" = aarch64 ]; then
+        say "$arch: C++ exceptions in the port's link"
+        "$target-g++" -std=c++17 -O2 --sysroot="$sysroot" -static-libstdc++ -static-libgcc \
+            -Wl,--gc-sections "$tests/unwind_check.cpp" "$source_dir/portmaster/find_object.cpp" \
+            -o "$system/opt/orbitrak-test/unwind_check"
+        highest=$(readelf --version-info "$system/opt/orbitrak-test/unwind_check" |
+            grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
+        [ "$highest" = GLIBC_2.34 ] || fail "$arch: the unwinder's link needs $highest"
+        chroot "$system" /opt/orbitrak-test/unwind_check >"$work/unwind.out" 2>&1 ||
+            fail "$arch: an exception was not caught: $(cat "$work/unwind.out")"
+    fi
+
+    say "$arch: the whole show, started as the menu starts it"
+    reset_run "$system"
+    status=0
+    start_port "$system" ORBITRAK_TEST_PRESS_AFTER=1,$frame_count \
+        ORBITRAK_TEST_SAVE_FRAMES=/tmp/frames >"$work/$arch-show.out" 2>&1 || status=$?
+    [ $status -eq 0 ] || fail "$arch show: Orbitrak.sh ended with status $status"
+    log_has "$system" "$console_line" || fail "$arch show: no console line in log.txt"
+    expect_portmaster_calls "$system" "$arch" show
+    frames=$(ls "$system/tmp/frames" | wc -l)
+    [ "$frames" -eq $frame_count ] || fail "$arch show: $frames frames presented, not $frame_count"
+    compare_with_native "$system/tmp/frames" "$arch show"
+    rm -rf "$system/tmp/frames"
+
+    # gptokeyb's exit hotkey: the stand-in sends SIGTERM, as gptokeyb does,
+    # once the program shows the title or is in the middle of the animation.
+    for moment in title:1:"" mid-animation:$mid_animation_frame:1; do
+        what=${moment%%:*}
+        frame=${moment#*:}
+        frame=${frame%%:*}
+        presses=${moment##*:}
+        say "$arch: the exit hotkey on the $what"
+        reset_run "$system"
+        start_port "$system" ${presses:+ORBITRAK_TEST_PRESS_AFTER=$presses} \
+            >"$work/$arch-$what.out" 2>&1 &
+        run_pid=$!
+        for _ in $(seq 1200); do
+            [ "$(frames_logged "$system")" -lt "$frame" ] ||
+                [ ! -f "$system/roms/ports/PortMaster/gptokeyb.pid" ] || break
+            kill -0 $run_pid 2>/dev/null || break
+            sleep 0.1
+        done
+        # While it runs: the environment the script gave it.
+        program_pid=""
+        for process in /proc/[0-9]*; do
+            [ "$process/root" -ef "$system" ] || continue
+            if tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -qx "./$name.$arch"; then
+                program_pid=${process#/proc/}
+            fi
+        done
+        if [ -n "$program_pid" ]; then
+            tr '\0' '\n' <"/proc/$program_pid/environ" >"$work/environ"
+            grep -q "^LD_LIBRARY_PATH=/roms/ports/$name/libs.$arch:" "$work/environ" &&
+                grep -q "^SDL_GAMECONTROLLERCONFIG=.*Stand-in pad" "$work/environ" ||
+                fail "$arch $what: not the launch script's environment"
+            tr '\0' '\n' <"/proc/$program_pid/cmdline" | grep -qx -- --fullscreen ||
+                fail "$arch $what: not started with --fullscreen"
+            grep -q "/roms/ports/$name/libs.$arch/libSDL-1.2.so.0" "/proc/$program_pid/maps" ||
+                fail "$arch $what: the port's sdl12-compat is not the SDL in use"
+        else
+            fail "$arch $what: no running program found"
+        fi
+        kill -USR1 "$(cat "$system/roms/ports/PortMaster/gptokeyb.pid")"
+        status=0
+        wait $run_pid || status=$?
+        [ $status -eq 0 ] || fail "$arch $what: Orbitrak.sh ended with status $status"
+        # The stand-in records once the program is gone or 3 s have passed,
+        # which may be after the script has ended.
+        record=""
+        for _ in $(seq 100); do
+            record=$(grep '^hotkey:' "$system/roms/ports/PortMaster/gptokeyb.record" || true)
+            [ -z "$record" ] || break
+            sleep 0.1
+        done
+        echo "  $record"
+        case $record in
+        *"ms after SIGTERM") ;;
+        *) fail "$arch $what: the program did not end by SIGTERM within 3 s: $record" ;;
+        esac
+        log_has "$system" "Terminated" || fail "$arch $what: log.txt does not say SIGTERM ended it"
+        expect_portmaster_calls "$system" "$arch" "$what"
+        last=$(frames_logged "$system")
+        case $what in
+        title) [ "$last" -eq 1 ] || fail "$arch title: $last frames shown, not the title only" ;;
+        *) [ "$last" -ge "$frame" ] && [ "$last" -le $last_locating_frame ] ||
+            fail "$arch $what: ended after frame $last, not during the locating animation" ;;
+        esac
+    done
+    umount "$system/proc"
+    rm -rf --one-file-system "$system"
+done
+
+rm -rf "$native"
+say "done"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed" >&2
+    exit 1
+fi
+echo "PortMaster port: all checks passed"
