@@ -5,9 +5,9 @@
 enum SourceKind { key_source, mouse_source, joystick_source };
 
 struct Source {
-    bool in_use;
     SourceKind kind;
-    int code;     // the key, or the mouse's or the joystick's button
+    int code; // the key, or the mouse's or the joystick's button
+    bool in_use;
     Uint8 button; // the GP2X button it presses
     bool held;    // down now
     bool seen;    // down as the device last read it
