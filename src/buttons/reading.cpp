@@ -66,10 +66,11 @@ static void take_change(SourceKind kind, int code, Uint8 button, bool down)
         return;
     }
     Source &source = sources[found];
-    if (source.in_use && source.kind == kind && source.code == code && source.held == down) {
+    bool known = source.in_use && source.kind == kind && source.code == code;
+    if (known && source.held == down) {
         return; // a key's repeat: no change
     }
-    if (!source.in_use || source.kind != kind || source.code != code) {
+    if (!known) {
         source.in_use = true;
         source.kind = kind;
         source.code = code;
