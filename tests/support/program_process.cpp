@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -62,6 +64,63 @@ ProgramExit program_exit(const ProgramProcess &process, int status, std::string 
     if (!process.stderr_file.empty())
         result.errors = read_file(process.stderr_file);
     return result;
+}
+
+// The standard error of every program started in the running test, captured
+// where it outlives the test's own folders; printed after the test when it
+// fails, so that a library's complaint or a sanitizer's report that ended
+// the program is in the log beside the failure.
+class ErrorsOnFailure : public testing::EmptyTestEventListener {
+  public:
+    fs::path next_file()
+    {
+        if (!folder)
+            folder = std::make_unique<ScratchFolder>("errors");
+        fs::path file = folder->path / (std::to_string(files.size() + 1) + ".stderr");
+        files.push_back(file);
+        return file;
+    }
+
+  private:
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        forget();
+    }
+
+    void OnTestEnd(const testing::TestInfo &test) override
+    {
+        if (test.result()->Failed()) {
+            for (const fs::path &file : files) {
+                std::string errors = read_file(file);
+                if (!errors.empty() && errors.back() != '\n')
+                    errors += '\n';
+                std::cout << "--- standard error of a program this test started"
+                          << (errors.empty() ? ": nothing\n" : ":\n" + errors);
+            }
+            std::cout << std::flush;
+        }
+        forget();
+    }
+
+    void forget()
+    {
+        folder.reset();
+        files.clear();
+    }
+
+    std::unique_ptr<ScratchFolder> folder;
+    std::vector<fs::path> files;
+};
+
+ErrorsOnFailure &errors_on_failure()
+{
+    // The listeners own what they are given and outlive every test.
+    static ErrorsOnFailure *listener = [] {
+        auto *made = new ErrorsOnFailure;
+        testing::UnitTest::GetInstance()->listeners().Append(made);
+        return made;
+    }();
+    return *listener;
 }
 
 } // namespace
@@ -144,7 +203,7 @@ ProgramProcess start_program(const fs::path &folder,
         process.stdout_file = folder / ".stdout";
     }
     if (options.capture_stderr)
-        process.stderr_file = folder / ".stderr";
+        process.stderr_file = errors_on_failure().next_file();
     std::string program = program_path().string();
     std::vector<std::string> arguments = {program};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
