@@ -25,10 +25,9 @@ void platform_restore_signal_handling()
 }
 
 // The display is the page's canvas, set to the device's size; the page scales
-// it up. SDL has started: the window's unload listener it added goes.
+// it up.
 SDL_Surface *platform_open_display()
 {
-    orbitrak_web_leave_unload_alone();
     return SDL_SetVideoMode(screen_width, screen_height, screen_bits_per_pixel, screen_mode_flags);
 }
 

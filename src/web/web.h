@@ -28,9 +28,4 @@ extern "C" void emscripten_sleep(unsigned int milliseconds);
 // drawn on it where they differ from the frame before.
 extern "C" void orbitrak_web_frame_presented(int frame);
 
-// From the page's life library (page_lifecycle.js): takes away the window's
-// unload listener that SDL_Init adds, which would keep the page out of the
-// browser's back/forward cache.
-extern "C" void orbitrak_web_leave_unload_alone(void);
-
 #endif
