@@ -140,12 +140,13 @@ else
 fi
 
 # The web page, built with emscripten (warnings as errors), in headless
-# Chromium, its frames compared with the native frames of build-gp2x.
+# Chromium and Firefox ESR, its frames compared with the native frames of
+# build-gp2x.
 web() {
     emcmake cmake -S . -B build-web -DORBITRAK_PLATFORM=web -DORBITRAK_WERROR=ON >/dev/null &&
         tests/web/run.sh build-web build-gp2x
 }
-part web "the web page in headless Chromium" web
+part web "the web page in headless Chromium and Firefox ESR" web
 
 # The Debian package, made as README says: lintian, its files, its menu
 # entry and icons; then installed, run and purged in a fresh Debian system

@@ -18,7 +18,7 @@ packages="
   xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
   fonts-liberation2 fonts-dejavu-core
   valgrind clang-format clang-tidy cppcheck
-  emscripten fonttools chromium
+  emscripten fonttools chromium firefox-esr
   g++-arm-linux-gnueabi qemu-user
   debhelper dpkg-dev lintian desktop-file-utils debootstrap
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static zip unzip

@@ -2,7 +2,8 @@
 // browser shows whenever the program yields; it yields after each frame and
 // while it waits for a button. Keys, clicks and taps on the picture stand in
 // for the GP2X's buttons as on the desktop (emscripten's SDL makes a tap a
-// click); F11 is the page's own.
+// click), and so do a gamepad's buttons; F11 is the page's own. The keys are
+// the canvas's (the page hands them over while it has the focus).
 #include "platform.h"
 #include "buttons/buttons.h"
 #include "constants.h"
@@ -41,10 +42,37 @@ static bool take_input(const SDL_Event &event)
     return meaning != not_input;
 }
 
+// A browser shows a gamepad to the page only once one of its buttons has
+// been pressed, long after the program opened joystick 0 (or found none).
+// Joystick 0 is opened as soon as it is there; the buttons that showed it
+// are already down, and are taken as pressed. Its buttons are the GP2X's of
+// the same numbers, as a pad's on the desktop.
+static void open_gamepad_once_shown()
+{
+    if (SDL_JoystickOpened(0)) {
+        return;
+    }
+    SDL_Joystick *pad = SDL_JoystickOpen(0);
+    if (pad == NULL) {
+        return;
+    }
+    for (int button = 0; button < SDL_JoystickNumButtons(pad); ++button) {
+        if (SDL_JoystickGetButton(pad, button)) {
+            SDL_Event press;
+            press.type = SDL_JOYBUTTONDOWN;
+            press.jbutton.which = 0;
+            press.jbutton.button = static_cast<Uint8>(button);
+            press.jbutton.state = SDL_PRESSED;
+            take_input(press);
+        }
+    }
+}
+
 // Events come off the queue one at a time, so that a press and its release
 // taken in one poll are both seen. The queue (emscripten's) has no limit.
 int platform_poll_event(SDL_Event *event)
 {
+    open_gamepad_once_shown();
     for (;;) {
         if (next_button_event(event)) {
             return 1;
@@ -72,6 +100,7 @@ static double next_frame_due = 0; // when the next frame is due, in the page's m
 // to a wait that follows it (the title's, the result's).
 void platform_present_frame(SDL_Surface *screen)
 {
+    open_gamepad_once_shown();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         take_input(event);

@@ -10,7 +10,8 @@
 //   was not preloaded or the browser could not use it;
 // - a line is laid out as SDL_ttf lays it out: on a surface from the font's
 //   ascent to its descent, the baseline at the ascent, each glyph at a whole
-//   pixel; the browser draws the glyphs themselves;
+//   pixel; the browser draws the glyphs themselves; the line is noted as
+//   one of the words of the screen being drawn (frame_event.js);
 // - TTF_Quit stays quiet.
 mergeInto(LibraryManager.library, {
   // Newer emscriptens keep the plugins in a variable of their own, which
@@ -129,10 +130,15 @@ mergeInto(LibraryManager.library, {
   // whole pixel, plus the pair's kerning. The browser's own layout keeps
   // fractions of a pixel and drifts from it by a pixel or two along a line;
   // so each glyph is drawn on its own, where SDL_ttf would put it.
-  TTF_RenderText_Blended__deps: ['$SDL', '$OrbitrakFonts', '$orbitrakPixels', '$orbitrakKerning'],
+  TTF_RenderText_Blended__deps: ['$SDL', '$OrbitrakFonts', '$orbitrakPixels', '$orbitrakKerning',
+                                  '$OrbitrakScreen'],
   TTF_RenderText_Blended: function(font, text, color) {
     var fontData = SDL.fonts[font];
-    var line = OrbitrakFonts.string(text) || ' '; // an empty line still gives a surface
+    var words = OrbitrakFonts.string(text);
+    if (words) {
+      OrbitrakScreen.drawn.push(words);
+    }
+    var line = words || ' '; // an empty line still gives a surface
     var fontString = SDL.makeFontString(fontData.size, fontData.name);
     var measuring = SDL.ttfContext; // TTF_Init's
     measuring.font = fontString;

@@ -24,7 +24,8 @@ extern "C" void emscripten_sleep(unsigned int milliseconds);
 
 // From the text library (text.js): tells the page that a frame has been
 // presented, as the event "orbitrak-frame" on the canvas with the frame's
-// number, counted from 1.
+// number, counted from 1, after "orbitrak-screen" with the lines of text
+// drawn on it where they differ from the frame before.
 extern "C" void orbitrak_web_frame_presented(int frame);
 
 #endif

@@ -1,5 +1,5 @@
-// The web page's folder served on 127.0.0.1 and Debian's Chromium started
-// headless, for the browser test and the web page's benchmark.
+// The web page's folder served on 127.0.0.1 and Debian's Chromium or Firefox
+// ESR started headless, for the browser test and the web page's benchmark.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -63,4 +63,31 @@ export async function startChromium() {
       fs.rmSync(profile, {recursive: true, force: true});
     },
   };
+}
+
+// Debian's Firefox ESR, driven through WebDriver BiDi, with a profile of its
+// own that puppeteer makes and close() removes; puppeteer's preferences keep
+// it from connecting anywhere by itself.
+export async function startFirefox() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+    headless: true,
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+    },
+  };
+}
+
+// The browser the tests that run in both are run in: ORBITRAK_BROWSER,
+// "chromium" (the default) or "firefox".
+export const browserName = process.env.ORBITRAK_BROWSER ?? 'chromium';
+
+export function startBrowser() {
+  if (browserName === 'firefox') return startFirefox();
+  if (browserName === 'chromium') return startChromium();
+  throw new Error(`ORBITRAK_BROWSER is ${browserName}, not chromium or firefox`);
 }

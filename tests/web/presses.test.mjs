@@ -1,14 +1,14 @@
-// Presses on the page as people make them, in Debian's headless Chromium
-// with touch: key taps with no time held (the key's down and up at once), a
+// Presses on the page as people make them, in Debian's headless Chromium or
+// Firefox ESR with touch: key taps with no time held (the key's down and up at once), a
 // click and a touch tap on the picture, each at the title and at the result
 // screen; taps made while a waiting screen's frame is still held; and taps
 // during the show, which do not skip the result screen.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
-// CHROMIUM, the browser (default /usr/bin/chromium).
+// ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for show.test.mjs.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {address, serve, startChromium} from './browser.mjs';
+import {address, serve, startBrowser} from './browser.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const titleFrame = 1;
@@ -16,8 +16,11 @@ const resultFrame = 352;
 const waitMs = 30000;
 
 // Runs in the page before its own scripts. Notes each frame the program
-// presents; on a frame named in `window.orbitrakTapOn`, taps that key at once,
-// while the frame is on the canvas and before its hold (a tap that a program
+// presents; on a frame named in the tab's session storage (orbitrakTapOn,
+// kept across the loads of Play again; k on the title at first), taps that
+// key at once
+// on the picture (which has the keys while it has the focus), while the frame
+// is on the canvas and before its hold (a tap that a program
 // reading the keyboard only after the hold would lose). Counts the program's
 // yields to the browser while it waits for a button (each poll that finds
 // nothing sleeps on a short timer) after the result screen.
@@ -30,19 +33,20 @@ function watchPresses() {
   };
   document.addEventListener('orbitrak-frame', (event) => {
     window.orbitrakWatch.frames = event.detail;
-    const tap = (window.orbitrakTapOn ?? {})[event.detail];
+    const taps = sessionStorage.getItem('orbitrakTapOn') ?? '{"1": {"key": "k", "code": "KeyK", "keyCode": 75}}';
+    const tap = JSON.parse(taps)[event.detail];
     if (tap) {
       for (const type of ['keydown', 'keyup']) {
         const key = new KeyboardEvent(type, {key: tap.key, code: tap.code, bubbles: true});
         Object.defineProperty(key, 'keyCode', {get: () => tap.keyCode});
-        document.dispatchEvent(key);
+        event.target.dispatchEvent(key);
       }
     }
   }, true);
 }
 
 let server;
-let chromium;
+let started;
 let page;
 
 const frames = () => page.evaluate(() => window.orbitrakWatch.frames);
@@ -72,7 +76,7 @@ const inputs = {
 };
 
 async function playAgain(tapOn = {}) {
-  await page.evaluateOnNewDocument((taps) => { window.orbitrakTapOn = taps; }, tapOn);
+  await page.evaluate((taps) => sessionStorage.setItem('orbitrakTapOn', JSON.stringify(taps)), tapOn);
   await Promise.all([page.waitForNavigation(), page.click('#again')]);
   await waitForFrame(titleFrame);
 }
@@ -80,20 +84,16 @@ async function playAgain(tapOn = {}) {
 before(async () => {
   assert.ok(webDir, 'ORBITRAK_WEB_DIR must be set');
   server = await serve(webDir);
-  chromium = await startChromium();
-  page = await chromium.browser.newPage();
+  started = await startBrowser();
+  page = await started.browser.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800, hasTouch: true});
   await page.evaluateOnNewDocument(watchPresses);
-  // k tapped while the title's frame is held.
-  await page.evaluateOnNewDocument(() => {
-    window.orbitrakTapOn = {1: {key: 'k', code: 'KeyK', keyCode: 75}};
-  });
   await page.goto(address(server));
 });
 
 after(async () => {
-  await chromium?.close();
+  await started?.close();
   server?.close();
 });
 
@@ -132,7 +132,7 @@ for (const [start, end] of [['click', 'touchTap'], ['touchTap', 'click'], ['keyT
 
 test('a key tapped while the result\'s frame is held ends the show', async () => {
   await playAgain({352: {key: ',', code: 'Comma', keyCode: 188}});
-  await page.keyboard.press('Tab');
+  await page.keyboard.press('KeyJ');
   await showEnded();
   assert.equal(await frames(), resultFrame);
 });

@@ -1,11 +1,15 @@
 #!/bin/sh
 # The browser test: builds the web page (tools/make-web.sh), records the frames
 # of one show of the native gp2x-platform build, and runs the tests in
-# Debian's headless Chromium against them: the show on a desktop
-# (show.test.mjs), the ways of pressing (presses.test.mjs), the show on a
-# phone (phone.test.mjs), the page offline and after a new build
-# (offline.test.mjs), and the folder's files (site.test.mjs). The tests' npm
-# packages are the ones pinned in package-lock.json.
+# Debian's headless Chromium and Firefox ESR against them. In both browsers:
+# the show on a desktop (show.test.mjs), the ways of pressing
+# (presses.test.mjs), and the page for every person (access.test.mjs: the
+# keyboard alone, the live region, axe-core, a gamepad, the back/forward
+# cache). In Chromium also: the show on a phone (phone.test.mjs), the page
+# offline and after a new build (offline.test.mjs), and the folder's files
+# (site.test.mjs). The tests' npm packages are the ones pinned in
+# package-lock.json. A browser's failed tests are named on a line that starts
+# with FAIL.
 #
 # Usage: tests/web/run.sh WEB_BUILD_DIR GP2X_BUILD_DIR
 #   GP2X_BUILD_DIR  a native build of the device's platform with the program and
@@ -27,5 +31,23 @@ trap 'rm -rf "$work"' EXIT
 
 cd "$source_dir/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
-ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames" \
-    node --test show.test.mjs presses.test.mjs phone.test.mjs offline.test.mjs site.test.mjs
+export ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames"
+
+# run_in BROWSER NAME TEST...: the tests in one browser; false when any fails.
+run_in() {
+    browser=$1
+    name=$2
+    shift 2
+    echo "== in $name"
+    { ORBITRAK_BROWSER=$browser node --test "$@" || echo $? > "$work/$browser.failed"; } 2>&1 |
+        tee "$work/$browser.out"
+    [ ! -f "$work/$browser.failed" ] && return 0
+    echo "FAIL: in $name: $(sed -n 's/^not ok [0-9]* - //p' "$work/$browser.out" | paste -sd ';' -)"
+    return 1
+}
+
+status=0
+run_in chromium Chromium show.test.mjs presses.test.mjs access.test.mjs phone.test.mjs \
+    offline.test.mjs site.test.mjs || status=1
+run_in firefox "Firefox ESR" show.test.mjs presses.test.mjs access.test.mjs || status=1
+exit $status

@@ -1,4 +1,5 @@
-// The web page in Debian's headless Chromium: one run of the show, a handful
+// The web page in Debian's headless Chromium or Firefox ESR: one run of the
+// show, a handful
 // of its frames taken from the canvas as the program presents them and
 // compared with the native program's frames of the same numbers; then the
 // ends of the show, by its last button and by Escape.
@@ -10,12 +11,15 @@
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
 // ORBITRAK_NATIVE_FRAMES, the native gp2x-platform build's frames of one
-// show (frame-NNN.bmp); CHROMIUM, the browser (default /usr/bin/chromium).
+// show (frame-NNN.bmp); ORBITRAK_BROWSER, chromium (the default) or firefox;
+// CHROMIUM or FIREFOX, the browser's program (default /usr/bin/chromium,
+// /usr/bin/firefox-esr).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import {address, serve, startChromium} from './browser.mjs';
+import {address, serve, startBrowser} from './browser.mjs';
 import {compareWithNative, fromRgba, onTextRamp, pixel, readBmp, width} from './frames.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
@@ -86,7 +90,7 @@ async function waitUntilNothingPending() {
 }
 
 let server;
-let chromium;
+let started;
 let browser;
 let page;
 const native = {};
@@ -139,8 +143,8 @@ before(async () => {
     native[number] = readBmp(path.join(nativeDir, `frame-${String(number).padStart(3, '0')}.bmp`));
   }
   server = await serve(webDir);
-  chromium = await startChromium();
-  browser = chromium.browser;
+  started = await startBrowser();
+  browser = started.browser;
   page = await browser.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800});
@@ -150,7 +154,7 @@ before(async () => {
 });
 
 after(async () => {
-  await chromium?.close();
+  await started?.close();
   server?.close();
 });
 
@@ -260,29 +264,31 @@ test('Play again starts the show anew; Escape in the animation ends it', async (
 
 // The font inside orbitrak.data made unusable (zeroed, at the place the
 // loader's list in orbitrak.js gives, written as JSON or, by newer
-// emscriptens, as a script's object): the program stops with its line about
-// the font, and the page shows that line.
+// emscriptens, as a script's object), in a copy of the site served on a
+// server of its own (another origin: its own service worker, which caches
+// the broken file): the program stops with its line about the font, and the
+// page shows that line.
 test('a font the browser cannot use: the page shows the program\'s line about it', async () => {
   const loader = fs.readFileSync(path.join(webDir, 'orbitrak.js'), 'utf8');
   const [, start, end] = loader.match(/"?filename"?:"\/arial\.ttf","?start"?:(\d+),"?end"?:(\d+)/);
-  const data = fs.readFileSync(path.join(webDir, 'orbitrak.data'));
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'orbitrak-broken-font-'));
+  fs.cpSync(webDir, copy, {recursive: true});
+  const data = fs.readFileSync(path.join(copy, 'orbitrak.data'));
   data.fill(0, Number(start), Number(end));
+  fs.writeFileSync(path.join(copy, 'orbitrak.data'), data);
+  const brokenServer = await serve(copy);
   const broken = await browser.newPage();
-  await broken.setBypassServiceWorker(true); // its files from the server, not the worker's cache
-  await broken.setRequestInterception(true);
-  broken.on('request', (request) => {
-    if (request.url().endsWith('/orbitrak.data')) {
-      request.respond({status: 200, contentType: 'application/octet-stream', body: data});
-    } else {
-      request.continue();
-    }
-  });
-  await broken.evaluateOnNewDocument(watchFrames, []);
-  await broken.goto(address(server));
-  await broken.waitForSelector('#end:not([hidden])', {timeout: waitMs});
-  assert.equal(await broken.$eval('#end-line', (e) => e.textContent),
-               'The show stopped: Cannot open the font arial.ttf ' +
-               "(Couldn't open arial.ttf: not a font the browser can use (no head or hhea table))");
-  assert.equal(await broken.evaluate(() => window.orbitrakWatch.frames.length), 0);
-  await broken.close();
+  try {
+    await broken.evaluateOnNewDocument(watchFrames, []);
+    await broken.goto(address(brokenServer));
+    await broken.waitForSelector('#end:not([hidden])', {timeout: waitMs});
+    assert.equal(await broken.$eval('#end-line', (e) => e.textContent),
+                 'The show stopped: Cannot open the font arial.ttf ' +
+                 "(Couldn't open arial.ttf: not a font the browser can use (no head or hhea table))");
+    assert.equal(await broken.evaluate(() => window.orbitrakWatch.frames.length), 0);
+  } finally {
+    await broken.close();
+    brokenServer.close();
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
 });
