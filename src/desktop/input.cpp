@@ -54,8 +54,8 @@ void take_desktop_requests()
     }
 }
 
-// While nothing happens the poll sleeps a little each time, so that a screen
-// waiting for a button leaves the processor alone. The first empty poll after
+// While nothing happens the poll sleeps until something comes, so that a
+// screen waiting for a button leaves the processor alone. The first empty poll after
 // events does not sleep: it is the one that ends a button wait, which then
 // answers its press at once. A quit event is the window's close button; an
 // expose event asks for the window's picture again.
@@ -75,7 +75,7 @@ int platform_poll_event(SDL_Event *event)
         taken = next_button_event(event);
     }
     if (!taken && nothing_was_taken) {
-        SDL_Delay(idle_poll_milliseconds);
+        wait_for_events();
     }
     nothing_was_taken = !taken;
     return taken;
