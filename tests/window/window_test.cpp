@@ -731,10 +731,20 @@ TEST_F(Presses, TapsDuringTheShowDoNotSkipTheResultScreen)
     }
 
     ASSERT_TRUE(wait_for_frames(folder.frame_log, result_frame, run_bound));
-    const size_t polls_that_prove_waiting = 10;
+    // An empty poll, then asleep in poll(): the screen waits for what the X
+    // connection brings next, with nothing left from the show.
+    const size_t polls_before_sleeping = 1;
     EXPECT_TRUE(
-        wait_for_empty_polls(folder.poll_log, result_frame, polls_that_prove_waiting, start_bound))
-        << "the result screen did not wait";
+        wait_for_empty_polls(folder.poll_log, result_frame, polls_before_sleeping, start_bound) &&
+        wait_until(
+            [&] {
+                return read_file(fs::path("/proc") / std::to_string(program.pid) / "wchan")
+                           .find("poll") != std::string::npos;
+            },
+            start_bound))
+        << "the result screen did not wait: waiting in '"
+        << read_file(fs::path("/proc") / std::to_string(program.pid) / "wchan") << "', poll log "
+        << read_file(folder.poll_log).size() << " bytes";
     ASSERT_TRUE(program_running(program)) << "a tap made during the show ended the result screen";
 
     ASSERT_TRUE(tap(window, {"x"}));
