@@ -69,7 +69,9 @@ static unsigned long big_endian(const unsigned char *bytes, int count)
 static const char *cut_font_fault(int descriptor)
 {
     struct stat facts;
-    fstat(descriptor, &facts);
+    if (fstat(descriptor, &facts) != 0) {
+        return NULL;
+    }
     const unsigned long file_size = static_cast<unsigned long>(facts.st_size);
     unsigned char header[12];
     if (read_at(descriptor, 0, header, sizeof header) != sizeof header) {

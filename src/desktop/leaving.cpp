@@ -34,11 +34,11 @@ static void end_by_signal_now(int signal)
     sigemptyset(&default_action.sa_mask);
     default_action.sa_flags = 0;
     sigaction(signal, &default_action, NULL);
-    sigset_t only_this;
+    sigset_t only_this; // blocked while its own handler runs
     sigemptyset(&only_this);
     sigaddset(&only_this, signal);
+    sigprocmask(SIG_UNBLOCK, &only_this, NULL);
     raise(signal);
-    sigprocmask(SIG_UNBLOCK, &only_this, NULL); // when raised within its own handler
 }
 
 static void record_signal(int signal)

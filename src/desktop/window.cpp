@@ -171,14 +171,14 @@ static void copy_frame_to_window()
     int widened_row = -1;
     for (int y = top; y < bottom; ++y, target_row += window_surface->pitch) {
         const int frame_row = (y - picture_y) / shown_scale;
-        if (frame_row == widened_row) {
+        if (widened != NULL && frame_row == widened_row) {
             memcpy(target_row, widened, row_bytes);
             continue;
         }
-        const Uint32 *source =
-            reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(frame_surface->pixels) +
-                                             frame_row * frame_surface->pitch) +
-            first_column;
+        const Uint32 *source = reinterpret_cast<const Uint32 *>(
+                                   static_cast<const Uint8 *>(frame_surface->pixels) +
+                                   static_cast<ptrdiff_t>(frame_row) * frame_surface->pitch) +
+                               first_column;
         Uint32 *target = reinterpret_cast<Uint32 *>(target_row);
         int repeat = first_repeat;
         for (int x = left; x < right; ++x) {
