@@ -30,10 +30,11 @@ const long frame_hold_nanoseconds = 1000000000L / 60;
 
 // A screen that waits for a button sleeps until the window system or a signal
 // wakes it. Where SDL gives no descriptor to sleep on (a display other than
-// X11), it looks this often; while a gamepad is open, whose buttons SDL reads
+// X11) and in fullscreen, it looks this often; while a gamepad is open, whose buttons SDL reads
 // only when it looks, more often, so that a press is seen at once.
 const int unwatched_poll_milliseconds = 100;
 const int gamepad_poll_milliseconds = 10;
+const Uint32 repeat_settle_milliseconds = 2; // after the window system wakes it
 
 // After a signal, the orderly release has this long to end the program; then,
 // or at a second signal, the signal ends it without.
@@ -46,6 +47,9 @@ extern bool fullscreen_option;
 // Switches between the window and fullscreen, showing the current frame again
 // at the new size. Called on the fullscreen key.
 void toggle_fullscreen();
+
+// True while the program shows in fullscreen.
+bool in_fullscreen();
 
 // Shows the frame on the window again, as it was presented. Called when the
 // window system has lost what the window showed, as a window manager may

@@ -23,7 +23,10 @@ void watch_window_system()
 // comes through the descriptor.
 void wait_for_events()
 {
-    int timeout = window_system_descriptor >= 0 ? -1 : unwatched_poll_milliseconds;
+    // In fullscreen the classic SDL 1.2 leaves and takes back the screen a
+    // while after the focus moves, in whichever pump comes then.
+    int timeout =
+        window_system_descriptor >= 0 && !in_fullscreen() ? -1 : unwatched_poll_milliseconds;
     if (SDL_NumJoysticks() > 0) {
         timeout = gamepad_poll_milliseconds;
     }
@@ -34,5 +37,9 @@ void wait_for_events()
         watched[i].events = POLLIN;
         watched[i].revents = 0;
     }
-    poll(watched, 2, timeout);
+    if (poll(watched, 2, timeout) > 0 && (watched[1].revents & POLLIN) != 0) {
+        // A held key's repeat comes as a release and a press; SDL tells it
+        // from a real release only when the press is there to be read too.
+        SDL_Delay(repeat_settle_milliseconds);
+    }
 }

@@ -194,6 +194,11 @@ static void copy_frame_to_window()
     SDL_UnlockSurface(window_surface);
 }
 
+bool in_fullscreen()
+{
+    return fullscreen;
+}
+
 void toggle_fullscreen()
 {
     fullscreen = !fullscreen;
