@@ -30,8 +30,9 @@ const long frame_hold_nanoseconds = 1000000000L / 60;
 
 // A screen that waits for a button sleeps until the window system or a signal
 // wakes it. Where SDL gives no descriptor to sleep on (a display other than
-// X11) and in fullscreen, it looks this often; while a gamepad is open, whose buttons SDL reads
-// only when it looks, more often, so that a press is seen at once.
+// X11), and in fullscreen, it looks this often; while a gamepad is open, whose
+// buttons SDL reads only when it looks, more often, so that a press is seen at
+// once.
 const int unwatched_poll_milliseconds = 100;
 const int gamepad_poll_milliseconds = 10;
 const Uint32 repeat_settle_milliseconds = 2; // after the window system wakes it
