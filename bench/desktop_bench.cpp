@@ -1,6 +1,7 @@
 // Figures of the desktop build in a real window, for bench/desktop.sh:
 //   idle:    CPU time of the whole process and of its main thread while the
-//            title screen and the result screen wait for a key;
+//            title screen and the result screen wait for a key, and the
+//            wake-ups per second of each thread and of the whole process;
 //   latency: from a key press (sent with XTest, as a keyboard would) to the
 //            next frame the program presents, on the title screen;
 //   leaving: from Escape or a signal to the end of the process, during the
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -95,39 +97,68 @@ struct Run {
     }
 };
 
-// Nanoseconds a task has run on a processor (the first field of its schedstat).
-long long run_ns(const fs::path &task)
+// A task's schedstat: nanoseconds on a processor, nanoseconds waiting for
+// one, and the times it was put on one (each wake-up counts once).
+struct TaskTimes {
+    long long run_ns = 0;
+    long long waiting_ns = 0;
+    long long runs = 0;
+};
+
+TaskTimes task_times(const fs::path &task)
 {
     std::ifstream in(task / "schedstat");
-    long long ns = 0;
-    in >> ns;
-    return ns;
+    TaskTimes times;
+    in >> times.run_ns >> times.waiting_ns >> times.runs;
+    return times;
 }
 
-// Nanoseconds all tasks of the process have run, and its main thread.
-void cpu_ns(pid_t pid, long long *process, long long *main_thread)
+// Every task of the process by its id; the main thread's id is the process's.
+std::map<std::string, TaskTimes> process_tasks(pid_t pid)
 {
-    fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
-    *process = 0;
-    for (const auto &task : fs::directory_iterator(tasks))
-        *process += run_ns(task.path());
-    *main_thread = run_ns(tasks / std::to_string(pid));
+    std::map<std::string, TaskTimes> tasks;
+    for (const auto &task :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task"))
+        tasks[task.path().filename().string()] = task_times(task.path());
+    return tasks;
 }
 
-// Percent of one core used by the process and by its main thread while it waits.
+// "main" for the program's own thread; others by their name and id (SDL's
+// threads may all carry the program's name).
+std::string task_name(pid_t pid, const std::string &task)
+{
+    std::ifstream in(fs::path("/proc") / std::to_string(pid) / "task" / task / "comm");
+    std::string name;
+    std::getline(in, name);
+    return task == std::to_string(pid) ? "main" : name + "_" + task;
+}
+
+// Percent of one core used by the process and by its main thread while it
+// waits, and how often each of its threads woke up.
 void print_idle(const Run &run, const char *screen)
 {
     std::this_thread::sleep_for(settle);
-    long long process_before = 0, main_before = 0, process_after = 0, main_after = 0;
-    cpu_ns(run.pid, &process_before, &main_before);
+    std::map<std::string, TaskTimes> before = process_tasks(run.pid);
     long long started = monotonic_ns();
     std::this_thread::sleep_for(idle_measured);
-    cpu_ns(run.pid, &process_after, &main_after);
+    std::map<std::string, TaskTimes> after = process_tasks(run.pid);
     double elapsed = static_cast<double>(monotonic_ns() - started);
-    std::printf("idle_%s_process_percent %.2f\n", screen,
-                100.0 * (process_after - process_before) / elapsed);
-    std::printf("idle_%s_main_thread_percent %.2f\n", screen,
-                100.0 * (main_after - main_before) / elapsed);
+    long long process_ns = 0, process_runs = 0;
+    for (const auto &[task, times] : after) {
+        const TaskTimes was = before.count(task) ? before[task] : TaskTimes();
+        const long long ran = times.run_ns - was.run_ns;
+        const long long runs = times.runs - was.runs;
+        process_ns += ran;
+        process_runs += runs;
+        const std::string name = task_name(run.pid, task);
+        if (name == "main")
+            std::printf("idle_%s_main_thread_percent %.2f\n", screen, 100.0 * ran / elapsed);
+        std::printf("idle_%s_wakeups_per_second_%s %.1f\n", screen, name.c_str(),
+                    runs / (elapsed / 1e9));
+    }
+    std::printf("idle_%s_process_percent %.2f\n", screen, 100.0 * process_ns / elapsed);
+    std::printf("idle_%s_process_wakeups_per_second %.1f\n", screen,
+                process_runs / (elapsed / 1e9));
 }
 
 void key(Display *display, KeySym symbol, bool down)

@@ -67,6 +67,13 @@ const char locating_text[] = "Locating satellite . . .";
 const char found_text[] = "Found satellite.";
 const Position status_text_position = {100, 0};
 
+// A satellite picture may be far larger than the region shown, but not
+// without bound: a PNG that declares more pixels than this is refused before it
+// is decoded. 4096 x 4096 is the largest texture common graphics hardware
+// takes, decodes into at most 64 MB and in tens of milliseconds on a desktop;
+// 16383 x 16383, sixteen times as many, took a gigabyte and 20 s a frame.
+const unsigned long largest_picture_pixels = 4096UL * 4096UL;
+
 // Only this top-left region of the satellite picture is ever shown.
 const Uint16 satellite_width = 64;
 const Uint16 satellite_height = 48;

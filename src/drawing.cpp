@@ -1,6 +1,7 @@
 #include "drawing.h"
 
 #include "constants.h"
+#include "file_checks.h"
 #include "lifecycle.h"
 
 #include <SDL_image.h>
@@ -12,6 +13,10 @@ SDL_Surface *satellite_image = NULL;
 
 void select_font(Uint8 size)
 {
+    const char *fault = font_file_fault(font_file);
+    if (fault != NULL) {
+        stop_program((std::string("Cannot open the font ") + font_file).c_str(), fault);
+    }
     TTF_Font *font = TTF_OpenFont(font_file, size);
     if (font == NULL) {
         stop_program((std::string("Cannot open the font ") + font_file).c_str(), TTF_GetError());
@@ -53,6 +58,10 @@ void fill_screen(Uint8 b)
 
 void load_satellite_image()
 {
+    const char *fault = picture_file_fault(satellite_file);
+    if (fault != NULL) {
+        stop_program((std::string("Cannot load the picture ") + satellite_file).c_str(), fault);
+    }
     SDL_Surface *image = IMG_Load(satellite_file);
     if (image == NULL) {
         stop_program((std::string("Cannot load the picture ") + satellite_file).c_str(),

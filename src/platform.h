@@ -9,7 +9,8 @@
 
 // Reads the command line. May end the program before anything is shown: an
 // answer to a question such as --help, or a bad option. The device and the
-// page read none. Called by main first.
+// page read none. Called by main first, before any library starts: the
+// desktop readies the process there too.
 void platform_read_command_line(int argc, char **argv);
 
 // How the interrupt and termination signals are taken: ignored on the device,

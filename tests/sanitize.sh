@@ -8,7 +8,8 @@
 # it in a third of the time. The desktop platform, built beside it in
 # BUILD_DIR-desktop, runs its own process tests: the window and its input,
 # the reading of the buttons, the signals, the idle waits, the command line,
-# and the standard error a failed test shows (where a report is read).
+# the faults (full screen on screens smaller than the frame among them), and
+# the standard error a failed test shows (where a report is read).
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
@@ -35,4 +36,4 @@ export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 ctest --test-dir "$build" --output-on-failure -j2
 ctest --test-dir "$desktop_build" --output-on-failure -j2 \
-    --label-regex '^(window|buttons|signals|idle|command_line|errors_shown)$'
+    --label-regex '^(window|buttons|signals|idle|command_line|faults|errors_shown)$'

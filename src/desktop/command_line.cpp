@@ -60,6 +60,7 @@ static int read_scale(const char *text)
 
 void platform_read_command_line(int argc, char **argv)
 {
+    ready_process();
     const char scale_prefix[] = "--scale=";
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];

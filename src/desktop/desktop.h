@@ -18,13 +18,28 @@ const int largest_scale = 8;                   // the most --scale takes
 const int default_window_desktop_percent = 90; // of the desktop's width and height
 const Colour border_colour = {0, 0, 0};        // around the picture in fullscreen
 
+// The display SDL is held to unless the user names another driver in
+// SDL_VIDEODRIVER, and the line that says it cannot be opened.
+const char display_driver[] = "x11";
+const char no_display_line[] = "Cannot open the X display";
+const char display_variable[] = "DISPLAY";
+
 // Each frame is held for one refresh of a common 60 Hz display, counted from
 // its flip, so that the show lasts about as long as on the device.
 const long frame_hold_nanoseconds = 1000000000L / 60;
 
-// A screen that waits for a button sleeps this long at each poll that finds the
-// queue as empty as the one before.
-const Uint32 idle_poll_milliseconds = 10;
+// A screen that waits for a button sleeps until the window system or a signal
+// wakes it. Where SDL gives no descriptor to sleep on (a display other than
+// X11), and in fullscreen, it looks this often; while a gamepad is open, whose
+// buttons SDL reads only when it looks, more often, so that a press is seen at
+// once.
+const int unwatched_poll_milliseconds = 100;
+const int gamepad_poll_milliseconds = 10;
+const Uint32 repeat_settle_milliseconds = 2; // after the window system wakes it
+
+// After a signal, the orderly release has this long to end the program; then,
+// or at a second signal, the signal ends it without.
+const long leaving_deadline_microseconds = 900000L;
 
 // Set by platform_read_command_line before the window opens.
 extern int scale_option; // 0: the largest that fits the desktop
@@ -33,6 +48,9 @@ extern bool fullscreen_option;
 // Switches between the window and fullscreen, showing the current frame again
 // at the new size. Called on the fullscreen key.
 void toggle_fullscreen();
+
+// True while the program shows in fullscreen.
+bool in_fullscreen();
 
 // Shows the frame on the window again, as it was presented. Called when the
 // window system has lost what the window showed, as a window manager may
@@ -47,6 +65,21 @@ void start_taking_input();
 // leaves, the fullscreen key toggles fullscreen. Called between frames and at
 // every poll.
 void take_desktop_requests();
+
+// The read end of the pipe a leaving signal writes to; -1 where there is none.
+int signal_descriptor();
+
+// Learns what to sleep on while a screen waits: the window system's
+// connection, where SDL tells it. Called once the window is open.
+void watch_window_system();
+
+// Sleeps until the window system has something, a signal has come, or the
+// poll interval has passed. Called by a poll that finds nothing twice in a row.
+void wait_for_events();
+
+// Readies the process before any library starts: closed standard descriptors
+// are opened on /dev/null, and SDL is held to a real display (start_up.cpp).
+void ready_process();
 
 // Leaves by the signal that has come, if one has: releases the media, flushes
 // standard output and ends the process by that signal. Returns when none has.

@@ -54,16 +54,20 @@ void take_desktop_requests()
     }
 }
 
-// While nothing happens the poll sleeps a little each time, so that a screen
-// waiting for a button leaves the processor alone. The first empty poll after
+// While nothing happens the poll sleeps until something comes, so that a
+// screen waiting for a button leaves the processor alone. The first empty poll after
 // events does not sleep: it is the one that ends a button wait, which then
-// answers its press at once. A quit event is the window's close button; an
+// answers its press at once. Nor does a poll that has changed the video mode.
+// A quit event is the window's close button; an
 // expose event asks for the window's picture again.
 static bool nothing_was_taken = false;
 
 int platform_poll_event(SDL_Event *event)
 {
     int taken = SDL_PollEvent(event); // SDL's pump hands the presses to the filter above
+    // Setting a video mode reads the window system's events ahead into SDL's
+    // hands, where the wait would not see them: the next poll takes them first.
+    const bool mode_changes = fullscreen_toggles_requested > 0;
     take_desktop_requests();
     if (taken && event->type == SDL_QUIT) {
         leave_on_request();
@@ -74,8 +78,8 @@ int platform_poll_event(SDL_Event *event)
     if (!taken) {
         taken = next_button_event(event);
     }
-    if (!taken && nothing_was_taken) {
-        SDL_Delay(idle_poll_milliseconds);
+    if (!taken && nothing_was_taken && !mode_changes) {
+        wait_for_events();
     }
     nothing_was_taken = !taken;
     return taken;

@@ -5,21 +5,74 @@
 #include "lifecycle.h"
 #include "platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 static const int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP};
 static const int leaving_signal_count = sizeof leaving_signals / sizeof leaving_signals[0];
 static struct sigaction inherited_actions[leaving_signal_count];
+static struct sigaction inherited_alarm_action;
 
-// The handler only records the signal; the poll and the present act on it.
-// Acting in the handler (SDL's own pushes a quit event) takes the event
-// queue's lock, and deadlocks when the signal lands while it is held.
+// The handler only records the signal and wakes the wait (its pipe); the poll
+// and the present act on it. Acting in the handler (SDL's own pushes a quit
+// event) takes the event queue's lock, and deadlocks when the signal lands
+// while it is held.
 static volatile sig_atomic_t pending_signal = 0;
+static int signal_pipe[2] = {-1, -1};
+
+// Ends the process by the signal at once, without the orderly release: for a
+// second signal, or when the release has not ended the program by the
+// deadline. Only async-signal-safe calls.
+static void end_by_signal_now(int signal)
+{
+    struct sigaction default_action;
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    default_action.sa_flags = 0;
+    sigaction(signal, &default_action, NULL);
+    sigset_t only_this; // blocked while its own handler runs
+    sigemptyset(&only_this);
+    sigaddset(&only_this, signal);
+    sigprocmask(SIG_UNBLOCK, &only_this, NULL);
+    raise(signal);
+}
 
 static void record_signal(int signal)
 {
+    if (pending_signal != 0) {
+        end_by_signal_now(pending_signal);
+        return;
+    }
     pending_signal = signal;
+    int kept_errno = errno;
+    if (write(signal_pipe[1], "", 1) < 0) {
+        // A full pipe has woken the wait already.
+    }
+    struct itimerval deadline;
+    deadline.it_interval.tv_sec = 0;
+    deadline.it_interval.tv_usec = 0;
+    deadline.it_value.tv_sec = 0;
+    deadline.it_value.tv_usec = leaving_deadline_microseconds;
+    setitimer(ITIMER_REAL, &deadline, NULL);
+    errno = kept_errno;
+}
+
+static void end_at_deadline(int)
+{
+    end_by_signal_now(pending_signal);
+}
+
+static void install(int signal, void (*handler)(int))
+{
+    struct sigaction action;
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, NULL);
 }
 
 // A signal ignored when the program started stays ignored, as for a program
@@ -27,14 +80,18 @@ static void record_signal(int signal)
 // disposition it finds set.
 void platform_set_signal_handling()
 {
-    struct sigaction record;
-    record.sa_handler = record_signal;
-    sigemptyset(&record.sa_mask);
-    record.sa_flags = SA_RESTART;
+    if (pipe(signal_pipe) == 0) {
+        for (int end = 0; end < 2; ++end) {
+            fcntl(signal_pipe[end], F_SETFL, O_NONBLOCK);
+            fcntl(signal_pipe[end], F_SETFD, FD_CLOEXEC);
+        }
+    }
+    sigaction(SIGALRM, NULL, &inherited_alarm_action);
+    install(SIGALRM, end_at_deadline);
     for (int i = 0; i < leaving_signal_count; ++i) {
         sigaction(leaving_signals[i], NULL, &inherited_actions[i]);
         if (inherited_actions[i].sa_handler != SIG_IGN) {
-            sigaction(leaving_signals[i], &record, NULL);
+            install(leaving_signals[i], record_signal);
         }
     }
 }
@@ -44,6 +101,16 @@ void platform_restore_signal_handling()
     for (int i = 0; i < leaving_signal_count; ++i) {
         sigaction(leaving_signals[i], &inherited_actions[i], NULL);
     }
+    struct itimerval none;
+    none.it_interval.tv_sec = none.it_value.tv_sec = 0;
+    none.it_interval.tv_usec = none.it_value.tv_usec = 0;
+    setitimer(ITIMER_REAL, &none, NULL);
+    sigaction(SIGALRM, &inherited_alarm_action, NULL);
+}
+
+int signal_descriptor()
+{
+    return signal_pipe[0];
 }
 
 // Ends by the signal itself, with its default action, so that a shell or

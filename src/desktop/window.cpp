@@ -9,8 +9,10 @@
 #include <SDL_image.h>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <time.h>
 #include <unistd.h>
 
@@ -90,8 +92,29 @@ static bool set_mode()
     return true;
 }
 
+// SDL's video has not started: on the X display, one line names the display
+// and SDL's reason. A driver the user named gets SDL's reason from the mode.
+static void stop_without_x_display()
+{
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    if (driver == NULL || SDL_strcasecmp(driver, display_driver) != 0) {
+        return;
+    }
+    const char *display = getenv(display_variable);
+    if (display == NULL || *display == '\0') {
+        stop_program(no_display_line, "DISPLAY is not set");
+    }
+    stop_program((std::string(no_display_line) + " " + display).c_str(), SDL_GetError());
+}
+
 SDL_Surface *platform_open_display()
 {
+    // SDL's timer thread would wake the process a thousand times a second for
+    // timers the desktop never sets.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        stop_without_x_display();
+    }
     // Before the first mode is set, SDL tells the desktop's own resolution.
     // Without it SDL's video has not started: the mode below fails and says why.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
@@ -112,6 +135,7 @@ SDL_Surface *platform_open_display()
     if (!set_mode()) {
         return NULL;
     }
+    watch_window_system();
     // The frame has the window's pixel format, so that a pixel is copied as it is.
     const SDL_PixelFormat *format = window_surface->format;
     frame_surface =
@@ -121,32 +145,58 @@ SDL_Surface *platform_open_display()
 }
 
 // Copies the frame into the window, each pixel as a shown_scale-sized block:
-// a row is widened once, then repeated for the block's other rows.
+// a row is widened once, then repeated for the block's other rows. On a
+// screen smaller than the picture only the part that lies on it is copied.
 static void copy_frame_to_window()
 {
-    const size_t row_bytes = sizeof(Uint32) * screen_width * shown_scale;
+    const int picture_width = screen_width * shown_scale;
+    const int picture_height = screen_height * shown_scale;
+    const int left = picture_x > 0 ? picture_x : 0;
+    const int top = picture_y > 0 ? picture_y : 0;
+    const int right = picture_x + picture_width < window_surface->w ? picture_x + picture_width
+                                                                    : window_surface->w;
+    const int bottom = picture_y + picture_height < window_surface->h ? picture_y + picture_height
+                                                                      : window_surface->h;
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const size_t row_bytes = sizeof(Uint32) * static_cast<size_t>(right - left);
+    const int first_column = (left - picture_x) / shown_scale; // of the frame
+    const int first_repeat = (left - picture_x) % shown_scale;
     SDL_LockSurface(window_surface);
-    const Uint8 *source_row = static_cast<const Uint8 *>(frame_surface->pixels);
     Uint8 *target_row = static_cast<Uint8 *>(window_surface->pixels) +
-                        static_cast<ptrdiff_t>(picture_y) * window_surface->pitch +
-                        static_cast<ptrdiff_t>(picture_x) * sizeof(Uint32);
-    for (int y = 0; y < screen_height; ++y) {
-        const Uint32 *source = reinterpret_cast<const Uint32 *>(source_row);
+                        static_cast<ptrdiff_t>(top) * window_surface->pitch +
+                        static_cast<ptrdiff_t>(left) * sizeof(Uint32);
+    const Uint8 *widened = NULL;
+    int widened_row = -1;
+    for (int y = top; y < bottom; ++y, target_row += window_surface->pitch) {
+        const int frame_row = (y - picture_y) / shown_scale;
+        if (widened != NULL && frame_row == widened_row) {
+            memcpy(target_row, widened, row_bytes);
+            continue;
+        }
+        const Uint32 *source = reinterpret_cast<const Uint32 *>(
+                                   static_cast<const Uint8 *>(frame_surface->pixels) +
+                                   static_cast<ptrdiff_t>(frame_row) * frame_surface->pitch) +
+                               first_column;
         Uint32 *target = reinterpret_cast<Uint32 *>(target_row);
-        for (int x = 0; x < screen_width; ++x) {
-            for (int repeat = 0; repeat < shown_scale; ++repeat) {
-                *target++ = source[x];
+        int repeat = first_repeat;
+        for (int x = left; x < right; ++x) {
+            *target++ = *source;
+            if (++repeat == shown_scale) {
+                repeat = 0;
+                ++source;
             }
         }
-        const Uint8 *widened = target_row;
-        for (int repeat = 1; repeat < shown_scale; ++repeat) {
-            target_row += window_surface->pitch;
-            memcpy(target_row, widened, row_bytes);
-        }
-        target_row += window_surface->pitch;
-        source_row += frame_surface->pitch;
+        widened = target_row;
+        widened_row = frame_row;
     }
     SDL_UnlockSurface(window_surface);
+}
+
+bool in_fullscreen()
+{
+    return fullscreen;
 }
 
 void toggle_fullscreen()

@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -160,9 +162,14 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
     variables["ORBITRAK_TEST_PRESS_AFTER"] = "1"; // into the show, where the picture is loaded
     if (failure.broken == Broken::display)
         variables["SDL_VIDEODRIVER"] = missing_video_driver;
-    const std::string reason = library_reason(folder.work, failure.broken);
+    // A file that is not there is named with the system's reason, a font cut
+    // short with the table it lacks; the rest with the library's own.
+    std::string reason = library_reason(folder.work, failure.broken);
     ASSERT_FALSE(reason.empty());
     ASSERT_NE(reason[0], '(') << reason;
+    if (failure.fault == Fault::missing && failure.broken != Broken::display)
+        reason = std::strerror(ENOENT);
+    const bool font_cut_short = failure.broken == Broken::font && failure.fault == Fault::truncated;
 
     ProgramExit ended = run_program(folder.work, variables, failure_bound);
 
@@ -171,8 +178,14 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
     std::vector<std::string> expected_lines;
     if (signs.console_line_first)
         expected_lines.push_back(console_line);
-    expected_lines.push_back(std::string(signs.message) + " (" + reason + ")");
-    EXPECT_EQ(output_lines(ended.output), expected_lines);
+    if (font_cut_short) {
+        const std::vector<std::string> lines = output_lines(ended.output);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(std::string(signs.message) + " (cut short: ", 0), 0u) << lines[0];
+    } else {
+        expected_lines.push_back(std::string(signs.message) + " (" + reason + ")");
+        EXPECT_EQ(output_lines(ended.output), expected_lines);
+    }
     EXPECT_EQ(read_frame_log(folder.frame_log).size(), signs.frames_before_stop);
 
     MenuRecord menu = read_menu_record(folder.menu_record);

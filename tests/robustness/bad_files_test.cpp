@@ -144,11 +144,12 @@ const BadFileCase bad_file_cases[] = {
      Sight::unchecked},
     {"FontRandomBytes", font_name, [](const fs::path &p) { write_bytes(p, random_bytes()); },
      Outcome::stops, Sight::unchecked},
-    // FreeType opens the face from its table directory, which is whole, and
-    // gives the glyphs past the cut as empty outlines: every line renders, with
-    // nothing in it, and the show runs on blue screens without text.
+    // FreeType would open the face from its table directory, which is whole,
+    // and give the glyphs past the cut as empty outlines, so that the show ran
+    // on blue screens without text; the tables that end past the file's end
+    // stop the program before the font is opened.
     {"FontTruncated", font_name,
-     [](const fs::path &p) { write_bytes(p, shipped_first_half(font_name)); }, Outcome::show_runs,
+     [](const fs::path &p) { write_bytes(p, shipped_first_half(font_name)); }, Outcome::stops,
      Sight::unchecked},
     {"FontDejaVuSans", font_name,
      [](const fs::path &p) {

@@ -233,6 +233,8 @@ ProgramProcess start_program(const fs::path &folder,
         }
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
+        if (options.stderr_closed)
+            close(STDERR_FILENO);
         // The program starts as from a menu: nothing blocked, the two
         // interrupt signals as the test asks, whatever the test runner inherited.
         sigset_t none;

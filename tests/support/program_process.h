@@ -45,6 +45,7 @@ struct StartOptions {
     bool interrupt_signals_ignored = false;
     // Standard error into a file the test reads; otherwise the test's own.
     bool capture_stderr = false;
+    bool stderr_closed = false;         // started with standard error closed, as by 2>&-
     std::vector<std::string> arguments; // after the program's name
 };
 

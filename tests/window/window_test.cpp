@@ -4,6 +4,7 @@
 // failed run are kept in the build folder, under tests/window/artifacts.
 #include "process_checks.h"
 #include "screen_capture.h"
+#include "virtual_display.h"
 #include "x_client.h"
 
 #include <SDL.h>
@@ -83,68 +84,6 @@ CommandResult run_command(const std::vector<std::string> &arguments)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
-
-// An Xvfb server on a display number it picks itself, for the test's life.
-class VirtualDisplay {
-  public:
-    // size: the screen's, as "WIDTHxHEIGHT".
-    VirtualDisplay(const fs::path &log, const std::string &size)
-    {
-        std::string screen = size + "x24";
-        int ends[2];
-        if (pipe(ends) != 0)
-            return;
-        std::string fd = std::to_string(ends[1]);
-        server = fork();
-        if (server == 0) {
-            close(ends[0]);
-            int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(messages, STDERR_FILENO);
-            // -noreset: an X server resets when its last client leaves and
-            // turns away whoever connects meanwhile. SDL connects twice at
-            // start-up, and a desktop always has other clients.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0",
-                   screen.c_str(), "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        // Xvfb writes its display number, then a newline, once it accepts
-        // clients; it stops if the pipe is closed before it has written both.
-        auto deadline = std::chrono::steady_clock::now() + display_bound;
-        std::string number;
-        while (number.find('\n') == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd ready = {ends[0], POLLIN, 0};
-            char buffer[32];
-            ssize_t got = 0;
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-                (got = read(ends[0], buffer, sizeof buffer)) <= 0)
-                break;
-            number.append(buffer, static_cast<size_t>(got));
-        }
-        if (number.find('\n') != std::string::npos)
-            name = ":" + std::to_string(std::atoi(number.c_str()));
-        close(ends[0]);
-    }
-    ~VirtualDisplay()
-    {
-        if (server <= 0)
-            return;
-        kill(server, SIGTERM);
-        ProgramProcess process;
-        process.pid = server;
-        if (!wait_until([&] { return !program_running(process); }, display_bound))
-            kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
-    }
-    VirtualDisplay(const VirtualDisplay &) = delete;
-    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
-
-    std::string name; // empty when the server did not start
-  private:
-    pid_t server = -1;
-};
 
 // Reads a binary PPM with 8-bit samples.
 Image read_ppm(const fs::path &file)
@@ -792,10 +731,20 @@ TEST_F(Presses, TapsDuringTheShowDoNotSkipTheResultScreen)
     }
 
     ASSERT_TRUE(wait_for_frames(folder.frame_log, result_frame, run_bound));
-    const size_t polls_that_prove_waiting = 10;
+    // An empty poll, then asleep in poll(): the screen waits for what the X
+    // connection brings next, with nothing left from the show.
+    const size_t polls_before_sleeping = 1;
     EXPECT_TRUE(
-        wait_for_empty_polls(folder.poll_log, result_frame, polls_that_prove_waiting, start_bound))
-        << "the result screen did not wait";
+        wait_for_empty_polls(folder.poll_log, result_frame, polls_before_sleeping, start_bound) &&
+        wait_until(
+            [&] {
+                return read_file(fs::path("/proc") / std::to_string(program.pid) / "wchan")
+                           .find("poll") != std::string::npos;
+            },
+            start_bound))
+        << "the result screen did not wait: waiting in '"
+        << read_file(fs::path("/proc") / std::to_string(program.pid) / "wchan") << "', poll log "
+        << read_file(folder.poll_log).size() << " bytes";
     ASSERT_TRUE(program_running(program)) << "a tap made during the show ended the result screen";
 
     ASSERT_TRUE(tap(window, {"x"}));
