@@ -5,10 +5,10 @@
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-handheld.cmake \
 #         -DORBITRAK_HANDHELD_ARCH=aarch64 -DORBITRAK_ARM_SYSROOT=DIR/sysroot
 #
-# ORBITRAK_HANDHELD_ARCH: aarch64 (g++-aarch64-linux-gnu, sysroot arm64) or
-# armhf (g++-arm-linux-gnueabihf, sysroot armhf). The program uses the shared
-# SDL 1.2 that the port brings (sdl12-compat) and the firmware's C library;
-# everything else is linked in (ORBITRAK_STATIC_COMPANIONS).
+# ORBITRAK_HANDHELD_ARCH: aarch64 (sysroot arm64) or armhf (sysroot armhf),
+# built with the sysroot's Debian 11 cross compiler. The program uses the
+# shared SDL 1.2 that the port brings (sdl12-compat) and the firmware's C
+# library; everything else is linked in (ORBITRAK_STATIC_COMPANIONS).
 
 set(CMAKE_SYSTEM_NAME Linux)
 if(NOT ORBITRAK_HANDHELD_ARCH)

@@ -178,16 +178,18 @@ else
 fi
 
 # The PortMaster port (tools/make-portmaster.sh) against its rules, and run
-# whole in emulated arm64 and armhf handhelds: Debian 12 roots under
-# qemu-user-static, kept in ~/.cache/orbitrak with the ARM sysroots. Built
-# against Debian 12's libraries only, as the ARM check is.
+# whole in emulated handhelds: a Debian 11 arm64 root (the oldest glibc) and
+# a Debian 13 arm64 root (the newest) under qemu-user-static, kept
+# in ~/.cache/orbitrak with the ARM sysroots. Its sysroots (Debian 11's
+# libraries and cross compilers) are made on Debian 12 only, as the ARM
+# check's are.
 if [ "$release" = bookworm ]; then
-    part portmaster "the PortMaster port, run whole in emulated arm64 and armhf handhelds" \
+    part portmaster "the PortMaster port, run whole in emulated Debian 11 and Debian 13 arm64 handhelds" \
         tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
         build-portmaster-test
 else
     skipped portmaster "the PortMaster port in emulated handhelds" \
-        "the handheld programs are built against Debian 12's libraries only"
+        "the handhelds' sysroots and cross compilers are made on Debian 12 only"
 fi
 
 # The program's sources built with other flags and compilers: no warning.

@@ -8,7 +8,9 @@ set -e
 # last four lines are for the web page (tools/make-web.sh and its browser
 # test), the ARM check under qemu-arm, the Debian package (tools/make-deb.sh,
 # its checks and its fresh-system install), and the handhelds' port
-# (tools/make-portmaster.sh and its run in emulated arm64 and armhf roots).
+# (tools/make-portmaster.sh: the ARM binutils, which its Debian 11 compilers'
+# builds use to archive and strip, sdl12-compat's download, and its run in
+# emulated arm64 and armhf roots).
 packages="
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
@@ -21,7 +23,7 @@ packages="
   emscripten fonttools chromium firefox-esr
   g++-arm-linux-gnueabi qemu-user
   debhelper dpkg-dev lintian desktop-file-utils debootstrap
-  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static zip unzip
+  g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static zip unzip curl xz-utils
 "
 # The browser test's driver comes from npm's registry; a Node.js that brings
 # its own npm (as from NodeSource) must keep it: Debian's npm would replace it.

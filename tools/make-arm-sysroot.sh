@@ -4,10 +4,15 @@
 #           SDL_image and SDL_mixer, and a minimal static SDL and SDL_mixer
 #           built from Debian's sources, as device SDKs built them
 #   arm64, armhf
-#           the desktop program for today's Linux handhelds (the PortMaster
-#           port, tools/make-portmaster.sh): sdl12-compat, SDL_ttf, SDL_image
-#           and what they need as Debian ships them, and a minimal static
-#           libtiff and SDL_mixer built from Debian's sources
+#           the desktop program for the Linux handhelds (the PortMaster port,
+#           tools/make-portmaster.sh), from Debian 11 (bullseye, glibc 2.31)
+#           so that the port runs on the firmwares with an older C library:
+#           SDL_ttf, SDL_image and what they need as Debian ships them, SDL
+#           2's headers, sdl12-compat built from its release source
+#           (tools/sdl12-compat-source.sh), a minimal static libtiff and
+#           SDL_mixer built from Debian's sources, and Debian 11's own cross
+#           compiler (gcc 10), whose static C++ and GCC runtime ask no more
+#           of the C library than Debian 11's has
 # In DIR:
 #   DIR/apt      a private apt root: its own configuration (that architecture
 #                only) and an empty package status; its lists, the downloaded
@@ -16,11 +21,15 @@
 #                kept); in DIR/sysroot/opt/orbitrak-static the libraries
 #                built from source, with the pkg-config files of a complete
 #                static link, and their copyright files
-# Nothing is installed on the host; it uses the host's apt-get, dpkg and
-# Debian's cross compiler (tools/install-deps.sh installs it). Each step is
-# skipped when it is already done, so running it again costs nothing.
+#   DIR/toolchain  (arm64, armhf) the cross compiler's packages, unpacked the
+#                same way from a private apt root of the host's architecture
+#                (DIR/toolchain-apt), and in DIR/toolchain/bin the compiler's
+#                commands, which CMake's toolchain files take from there
+# Nothing is installed on the host; it uses the host's apt-get and dpkg, and
+# for armel Debian's cross compiler (tools/install-deps.sh installs it). Each
+# step is skipped when it is already done, so running it again costs nothing.
 # Exit status 3: Debian's archive cannot be reached. Exit status 4: this is
-# not Debian 12, the release the sysroot is made for.
+# not Debian 12, the release the sysroots are made on.
 #
 # Usage: tools/make-arm-sysroot.sh DIR [ARCH]     ARCH: armel (default), arm64, armhf
 #        tools/make-arm-sysroot.sh --cache-dir [ARCH]   prints the folder that
@@ -29,7 +38,7 @@
 set -e
 
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
-release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+host_release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: $0 DIR [ARCH] | --cache-dir [ARCH]" >&2
@@ -41,6 +50,7 @@ arch=${2:-armel}
 # the flags they are compiled with besides the sysroot.
 case $arch in
 armel)
+    release=bookworm
     target=arm-linux-gnueabi
     dev_packages="libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev
                   libfreetype-dev libpng-dev zlib1g-dev libc6-dev libstdc++-12-dev"
@@ -48,12 +58,21 @@ armel)
     arch_flags="-march=armv4t -mtune=arm920t" # the GP2X's ARM920T, like the program
     ;;
 arm64 | armhf)
+    release=bullseye
     target=aarch64-linux-gnu
     [ "$arch" = arm64 ] || target=arm-linux-gnueabihf
-    # sdl12-compat's headers and library: the port brings its libSDL-1.2.so.0.
-    dev_packages="libsdl1.2-compat-dev libsdl1.2-compat libsdl-ttf2.0-dev libsdl-image1.2-dev
-                  libfreetype-dev libpng-dev zlib1g-dev libbrotli-dev libc6-dev libstdc++-12-dev"
-    source_builds="tiff sdl-mixer1.2"
+    # SDL 2's headers for sdl12-compat, built here: the port brings its
+    # libSDL-1.2.so.0. Debian's classic SDL 1.2, which SDL_ttf's and
+    # SDL_image's packages ask for, is left out of the sysroot.
+    dev_packages="libsdl2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev
+                  libfreetype-dev libpng-dev zlib1g-dev libbrotli-dev libc6-dev"
+    left_out="libsdl1.2-dev libsdl1.2debian"
+    toolchain_packages="g++-$target"
+    source_builds="sdl12-compat tiff sdl-mixer1.2"
+    # Debian 11's SDL_mixer source is gone from the archive; Debian 12's is
+    # the same release, 1.2.12. Debian 12's SDL 2 is the tests' stand-in for
+    # a firmware's own newer build (below).
+    pinned_sources="sdl-mixer1.2/bookworm libsdl2/bookworm"
     arch_flags=""
     ;;
 *)
@@ -67,13 +86,14 @@ if [ "$1" = "--cache-dir" ]; then
     echo "${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/arm-sysroot-$arch-$release-$key"
     exit 0
 fi
-# The sysroot is Debian 12's release, built on by Debian 12's cross compiler:
-# the last release whose SDL 1.2 is the classic library the device runs
-# (later ones ship sdl12-compat, over SDL 2) and whose cross compiler matches
-# the sysroot's C and C++ libraries.
-if [ "$release" != bookworm ]; then
-    echo "make-arm-sysroot: the ARM sysroot is made on Debian 12 (bookworm) only," \
-         "not on $release: later releases have no classic SDL 1.2" >&2
+# The armel sysroot is Debian 12's release, built on by Debian 12's cross
+# compiler: the last release whose SDL 1.2 is the classic library the device
+# runs (later ones ship sdl12-compat, over SDL 2) and whose cross compiler
+# matches the sysroot's C and C++ libraries. Debian 11's cross compiler for
+# the handhelds runs on Debian 12's libraries (its gmp, mpfr, mpc and isl).
+if [ "$host_release" != bookworm ]; then
+    echo "make-arm-sysroot: the ARM sysroots are made on Debian 12 (bookworm) only," \
+         "not on $host_release: later releases have no classic SDL 1.2" >&2
     exit 4
 fi
 
@@ -92,43 +112,50 @@ say() {
     echo "make-arm-sysroot: $*"
 }
 
-# --- The private apt root --------------------------------------------------
-# Its own lists, cache and an empty status: apt resolves the whole
+# --- The private apt roots -------------------------------------------------
+# Their own lists, cache and an empty status: apt resolves the whole
 # closure of the packages asked for and downloads it, installing nothing.
-if [ ! -f "$apt_root/apt.conf" ]; then
-    say "private apt root for $release $arch in $apt_root"
-    mkdir -p "$apt_root/etc/apt/sources.list.d" "$apt_root/etc/apt/preferences.d" \
-        "$apt_root/etc/apt/apt.conf.d" "$apt_root/var/lib/dpkg"
-    : >"$apt_root/var/lib/dpkg/status"
-    cat >"$apt_root/etc/apt/sources.list" <<EOF
+make_apt_root() { # folder, architecture
+    [ ! -f "$1/apt.conf" ] || return 0
+    say "private apt root for $release $2 in $1"
+    mkdir -p "$1/etc/apt/sources.list.d" "$1/etc/apt/preferences.d" \
+        "$1/etc/apt/apt.conf.d" "$1/var/lib/dpkg"
+    : >"$1/var/lib/dpkg/status"
+    cat >"$1/etc/apt/sources.list" <<EOF
 deb [signed-by=$keyring] $mirror $release main
 deb [signed-by=$keyring] $mirror $release-updates main
 deb-src [signed-by=$keyring] $mirror $release main
 deb-src [signed-by=$keyring] $mirror $release-updates main
 EOF
-    cat >"$apt_root/apt.conf.new" <<EOF
-Dir "$apt_root/";
-Dir::State::status "$apt_root/var/lib/dpkg/status";
-Dir::Etc::main "$apt_root/etc/apt/apt.conf";
-Dir::Etc::parts "$apt_root/etc/apt/apt.conf.d";
-Dir::Etc::sourcelist "$apt_root/etc/apt/sources.list";
-Dir::Etc::sourceparts "$apt_root/etc/apt/sources.list.d";
-Dir::Etc::preferencesparts "$apt_root/etc/apt/preferences.d";
-APT::Architecture "$arch";
-APT::Architectures { "$arch"; };
+    for pinned in ${pinned_sources:-}; do
+        echo "deb-src [signed-by=$keyring] $mirror ${pinned#*/} main" >>"$1/etc/apt/sources.list"
+    done
+    cat >"$1/apt.conf.new" <<EOF
+Dir "$1/";
+Dir::State::status "$1/var/lib/dpkg/status";
+Dir::Etc::main "$1/etc/apt/apt.conf";
+Dir::Etc::parts "$1/etc/apt/apt.conf.d";
+Dir::Etc::sourcelist "$1/etc/apt/sources.list";
+Dir::Etc::sourceparts "$1/etc/apt/sources.list.d";
+Dir::Etc::preferencesparts "$1/etc/apt/preferences.d";
+APT::Architecture "$2";
+APT::Architectures { "$2"; };
 APT::Install-Recommends "false";
 APT::Sandbox::User "root";
 Acquire::Languages "none";
 EOF
-    mv "$apt_root/apt.conf.new" "$apt_root/apt.conf"
-fi
+    mv "$1/apt.conf.new" "$1/apt.conf"
+}
+make_apt_root "$apt_root" "$arch"
 export APT_CONFIG="$apt_root/apt.conf"
 
-# The package lists, fetched when a step below needs them and removed at the
-# end with everything else that only served to make the sysroot.
+# The package lists of the apt root in use, fetched when a step below needs
+# them and removed at the end with everything else that only served to make
+# the sysroot.
 lists_ready() {
-    ls "$apt_root"/var/lib/apt/lists/*_Packages >/dev/null 2>&1 && return
-    mkdir -p "$apt_root/var/lib/apt/lists/partial" "$apt_root/var/cache/apt/archives/partial"
+    root=${APT_CONFIG%/apt.conf}
+    ls "$root"/var/lib/apt/lists/*_Packages >/dev/null 2>&1 && return
+    mkdir -p "$root/var/lib/apt/lists/partial" "$root/var/cache/apt/archives/partial"
     if ! apt-get update -q --error-on=any; then
         say "Debian's archive ($mirror) cannot be reached"
         exit 3
@@ -146,6 +173,9 @@ if [ ! -f "$sysroot/.unpacked" ]; then
     rm -rf "$sysroot"
     mkdir -p "$sysroot"
     for deb in "$debs"/*.deb; do
+        case " ${left_out:-} " in
+        *" $(dpkg-deb -f "$deb" Package) "*) continue ;;
+        esac
         dpkg -x "$deb" "$sysroot"
         dpkg-deb -W "$deb" >>"$sysroot/.packages"
     done
@@ -162,13 +192,45 @@ if [ ! -f "$sysroot/.unpacked" ]; then
     # The copyright files stay: the port carries the licences of what it bundles.
     find "$sysroot/usr/share/doc" -type f ! -name copyright -delete
     rm -rf "$sysroot/usr/share/man" "$sysroot/usr/share/locale"
-    # sdl12-compat's sdl-config names the host's folders whatever prefix it is
-    # given; the libraries built below ask it with the sysroot's.
-    sed -i -e 's|echo -I${includedir}/SDL|echo -I${prefix}/include/SDL|' \
-        -e "s|echo  *-lSDL\$|echo -L\${exec_prefix}/lib/$target -lSDL|" "$sysroot/usr/bin/sdl-config"
     rm -f "$debs"/*.deb
     touch "$sysroot/.unpacked"
 fi
+
+# --- The cross compiler (arm64, armhf) ------------------------------------------
+# Debian 11's, unpacked: its programs, binutils and the target's C++ and GCC
+# runtime; the C library is the sysroot's. Its binutils find their private
+# libraries through the commands in DIR/toolchain/bin.
+toolchain=$dir/toolchain
+if [ -n "${toolchain_packages:-}" ] && [ ! -f "$toolchain/.unpacked" ]; then
+    make_apt_root "$dir/toolchain-apt" "$(dpkg --print-architecture)"
+    export APT_CONFIG="$dir/toolchain-apt/apt.conf"
+    lists_ready
+    say "downloading Debian's $release cross compiler for $target"
+    apt-get install -q -y --download-only "$toolchain_packages"
+    debs=$dir/toolchain-apt/var/cache/apt/archives
+    rm -rf "$toolchain"
+    mkdir -p "$toolchain/bin"
+    for deb in "$debs"/*.deb; do
+        case ${deb##*/} in
+        libc6-* | linux-libc-dev-*) ;; # the sysroot has the target's C library
+        *-cross_* | *-linux-gnu*_* | binutils-common_*) dpkg -x "$deb" "$toolchain" ;;
+        esac # the rest is the host's own libraries, which Debian 12 has newer
+    done
+    for command in gcc g++; do
+        cat >"$toolchain/bin/$target-$command" <<EOF
+#!/bin/sh
+toolchain=\$(cd "\$(dirname "\$0")/.." && pwd)
+LD_LIBRARY_PATH=\$toolchain/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH) \\
+    exec "\$toolchain/usr/bin/$target-$command" "\$@"
+EOF
+        chmod 755 "$toolchain/bin/$target-$command"
+    done
+    rm -rf "$dir/toolchain-apt"
+    export APT_CONFIG="$apt_root/apt.conf"
+    touch "$toolchain/.unpacked"
+fi
+cc=$target-gcc
+[ -z "${toolchain_packages:-}" ] || cc=$toolchain/bin/$target-gcc
 
 # --- The libraries built from source -----------------------------------------
 # Rebuilt from Debian's sources for the static link, with only what the
@@ -190,38 +252,45 @@ fetch_source() { # package -> prints the unpacked source folder
     lists_ready >&2
     rm -rf "${build:?}/$1" "$build/$1.download"
     mkdir -p "$build/$1.download"
+    wanted=$1 # the sysroot's release, or the one pinned_sources names
+    for pinned in ${pinned_sources:-}; do
+        [ "${pinned%/*}" != "$1" ] || wanted=$pinned
+    done
     (
         cd "$build/$1.download"
-        apt-get source -q --download-only "$1"
+        apt-get source -q --download-only "$wanted"
         dpkg-source --no-check -x ./*.dsc "$build/$1"
     ) >&2
     echo "$build/$1"
 }
 
 # Builds and installs one source package into the sysroot's static prefix,
-# with its copyright file beside it: configure's options, or CMake's where
-# the package has no configure script.
+# with its copyright file beside it: configure's options, or CMake's (-D...).
 build_static() { # source package, options...
     package=$1
     shift
     [ ! -f "$sysroot$static_prefix/.$package-built" ] || return 0
     say "building the minimal static $package"
     source=$(fetch_source "$package")
+    case ${1:-} in
+    -D*) build_system=cmake ;;
+    *) build_system=configure ;;
+    esac
     (
         cd "$source"
         export PKG_CONFIG_LIBDIR="$sysroot$static_prefix/lib/pkgconfig:$sysroot/usr/lib/$target/pkgconfig"
         export PKG_CONFIG_SYSROOT_DIR="$sysroot"
-        if [ -x configure ]; then
+        if [ $build_system = configure ]; then
             # Newer configure helpers, which know aarch64, as Debian's own
             # build puts in (autotools-dev, which debhelper brings).
             for helper in config.sub config.guess; do
                 find . -name $helper -exec cp /usr/share/misc/$helper {} \;
             done
-            CC="$target-gcc --sysroot=$sysroot" CFLAGS="-O2 $arch_flags" \
+            CC="$cc --sysroot=$sysroot" CFLAGS="-O2 $arch_flags" \
                 ./configure --host=$target --build="$(gcc -dumpmachine)" \
                 --prefix=$static_prefix --disable-shared --enable-static "$@"
         else
-            cmake -S . -B cmake-build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_C_COMPILER=$target-gcc \
+            cmake -S . -B cmake-build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_C_COMPILER="$cc" \
                 -DCMAKE_SYSROOT="$sysroot" -DCMAKE_C_FLAGS="-O2 $arch_flags" \
                 -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
                 -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_INSTALL_PREFIX=$static_prefix \
@@ -231,7 +300,7 @@ build_static() { # source package, options...
             tail -30 configure.out
             exit 1
         }
-        if [ -x configure ]; then
+        if [ $build_system = configure ]; then
             make -j2 && make install DESTDIR="$sysroot"
         else
             cmake --build cmake-build -j2 && DESTDIR="$sysroot" cmake --install cmake-build
@@ -245,8 +314,54 @@ build_static() { # source package, options...
     touch "$sysroot$static_prefix/.$package-built"
 }
 
+# sdl12-compat, the handhelds' SDL 1.2, from its release source into the
+# sysroot's /usr, where Debian's SDL 1.2 would be: its headers, its library
+# and its sdl-config, which the SDL_mixer built below asks. Its licence goes
+# beside the other sources' copyright files.
+build_sdl12_compat() {
+    [ ! -f "$sysroot$static_prefix/.sdl12-compat-built" ] || return 0
+    say "building sdl12-compat"
+    mkdir -p "$build"
+    source=$("$(dirname "$script")/sdl12-compat-source.sh" "$build")
+    # Two hints SDL 2.0.22 named, which it sets; the older SDL 2 of these
+    # headers reads the same names from the environment.
+    cat >"$build/sdl2-hints.h" <<EOF
+#define SDL_HINT_VIDEODRIVER "SDL_VIDEODRIVER"
+#define SDL_HINT_AUDIODRIVER "SDL_AUDIODRIVER"
+EOF
+    (
+        cd "$source"
+        cmake -S . -B cmake-build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_C_COMPILER="$cc" \
+            -DCMAKE_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_C_FLAGS="-include $build/sdl2-hints.h" \
+            -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
+            -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_INSTALL_PREFIX=/usr \
+            -DCMAKE_INSTALL_LIBDIR="lib/$target" -DSDL12TESTS=OFF \
+            -DCMAKE_IGNORE_PATH="$sysroot/usr/lib/$target/cmake/SDL2" \
+            -DSDL2_INCLUDE_DIR="$sysroot/usr/include/SDL2" >configure.out 2>&1 || {
+            tail -30 configure.out
+            exit 1
+        }
+        { cmake --build cmake-build -j2 && DESTDIR="$sysroot" cmake --install cmake-build; } \
+            >make.out 2>&1 || {
+            tail -30 make.out
+            exit 1
+        }
+    )
+    # Its sdl-config and .pc file name the host's folders; those built on it
+    # ask them with the sysroot's prefix. Debian names it sdl, as here.
+    # shellcheck disable=SC2016 # sdl-config's own variables
+    sed -i -e 's|^libdir=.*|libdir=${exec_prefix}/lib/'"$target"'|' \
+        -e 's|^includedir=.*|includedir=${prefix}/include|' "$sysroot/usr/bin/sdl-config"
+    cp "$sysroot/usr/lib/$target/pkgconfig/sdl12_compat.pc" "$sysroot/usr/lib/$target/pkgconfig/sdl.pc"
+    mkdir -p "$sysroot$static_prefix/share/doc/sdl12-compat"
+    cp "$source/LICENSE.txt" "$sysroot$static_prefix/share/doc/sdl12-compat/"
+    touch "$sysroot$static_prefix/.sdl12-compat-built"
+}
+
 for package in $source_builds; do
     case $package in
+    sdl12-compat) build_sdl12_compat ;;
     libsdl1.2)
         build_static $package \
             --enable-video-dummy --enable-video-fbcon --enable-audio --enable-oss \
@@ -304,6 +419,43 @@ EOF
 }
 write_pc SDL_ttf "freetype2"
 write_pc SDL_image "libpng zlib libjpeg libtiff-4 libwebp"
+
+# The tests' stand-in for the SDL 2 that firmwares on an older C library
+# build themselves (ArkOS, for one): sdl12-compat 1.2.76 needs SDL 2.0.16 or
+# newer (SDL_lroundf), Debian 11's is 2.0.14. Debian 12's SDL 2 built here
+# against Debian 11, with SDL's dummy drivers and no system back-ends, into
+# DIR/firmware-sdl2 (not the sysroot: nothing is built against it).
+firmware_sdl2=$dir/firmware-sdl2
+if [ "$arch" != armel ] && [ ! -f "$firmware_sdl2/.built" ]; then
+    say "building the stand-in firmware's SDL 2"
+    source=$(fetch_source libsdl2)
+    (
+        cd "$source"
+        for helper in config.sub config.guess; do
+            find . -name $helper -exec cp /usr/share/misc/$helper {} \;
+        done
+        # libtool asks the linker itself whether it is GNU ld: the host's
+        # binutils answer (the compiler's own need their libraries' path).
+        CC="$cc --sysroot=$sysroot" LD=$target-ld CFLAGS="-O2" ./configure --host=$target \
+            --build="$(gcc -dumpmachine)" --prefix=/usr --disable-static \
+            --disable-video-x11 --disable-video-wayland --disable-video-kmsdrm \
+            --disable-video-opengl --disable-video-opengles --disable-video-vulkan \
+            --disable-video-rpi --disable-video-vivante --disable-render-d3d \
+            --disable-alsa --disable-pulseaudio --disable-pipewire --disable-jack \
+            --disable-sndio --disable-esd --disable-arts --disable-nas --disable-libsamplerate \
+            --disable-libudev --disable-dbus --disable-ime --disable-ibus --disable-fcitx \
+            --disable-hidapi --disable-directx --disable-oss >configure.out 2>&1 || {
+            tail -30 configure.out
+            exit 1
+        }
+        rm -rf "$firmware_sdl2"
+        { make -j2 && make install DESTDIR="$firmware_sdl2"; } >make.out 2>&1 || {
+            tail -30 make.out
+            exit 1
+        }
+    )
+    touch "$firmware_sdl2/.built"
+fi
 
 rm -rf "$build" "$apt_root/var/lib/apt/lists" "$apt_root/var/cache/apt"
 say "ready: $sysroot"

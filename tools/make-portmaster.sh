@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the PortMaster port for today's Linux handhelds, aarch64 and armhf:
+# Makes the PortMaster port for the Linux handhelds, aarch64 and armhf:
 #   OUTDIR/orbitrak/      the port's folder as PortMaster-New holds it:
 #                         port.json, README.md, gameinfo.xml, screenshot.png,
 #                         the launch script Orbitrak.sh and the game folder
@@ -9,7 +9,9 @@
 #                         its top, as PortMaster installs it into ports/
 # Works from nothing on Debian 12: installs what it needs (tools/install-deps.sh),
 # makes the arm64 and armhf sysroots (tools/make-arm-sysroot.sh, kept where the
-# tests keep them), cross-compiles the desktop program with Debian's compilers
+# tests keep them: Debian 11's libraries and cross compiler, and sdl12-compat
+# built from its release source, so that every program and library in the port
+# asks no more than glibc 2.31 has), cross-compiles the desktop program
 # (cmake/linux-handheld.cmake) and records a show natively for the screenshot.
 #
 # Usage: tools/make-portmaster.sh OUTDIR [BUILD_DIR]
@@ -50,10 +52,10 @@ libbrotlidec.a:brotli:usr/share/doc/libbrotli1/copyright
 libbrotlicommon.a:brotli:usr/share/doc/libbrotli1/copyright
 libjpeg.a:libjpeg-turbo:usr/share/doc/libjpeg62-turbo/copyright
 libtiff.a:libtiff:opt/orbitrak-static/share/doc/tiff/copyright
-libwebp.a:libwebp:usr/share/doc/libwebp7/copyright
-libstdc++.a:GCC-runtime:usr/share/doc/gcc-12-base/copyright
-libgcc.a:GCC-runtime:usr/share/doc/gcc-12-base/copyright
-libgcc_eh.a:GCC-runtime:usr/share/doc/gcc-12-base/copyright
+libwebp.a:libwebp:usr/share/doc/libwebp6/copyright
+libstdc++.a:GCC-runtime:usr/share/doc/gcc-10-base/copyright
+libgcc.a:GCC-runtime:usr/share/doc/gcc-10-base/copyright
+libgcc_eh.a:GCC-runtime:usr/share/doc/gcc-10-base/copyright
 libc_nonshared.a:glibc:usr/share/doc/libc6/copyright
 "
 # The C library's start-up files (crt1.o, crti.o) are in every program.
@@ -97,8 +99,9 @@ for entry in $architectures; do
 
     # sdl12-compat, a real file: ROMs partitions are often exFAT, without links.
     mkdir -p "$game/libs.$arch"
-    cp -L "$sysroot/usr/lib/"*"/sdl12-compat/libSDL-1.2.so.0" "$game/libs.$arch/libSDL-1.2.so.0"
-    cp "$sysroot/usr/share/doc/libsdl1.2-compat/copyright" "$game/licenses/sdl12-compat.txt"
+    cp -L "$sysroot/usr/lib/"*"/libSDL-1.2.so.0" "$game/libs.$arch/libSDL-1.2.so.0"
+    cp "$sysroot/opt/orbitrak-static/share/doc/sdl12-compat/LICENSE.txt" \
+        "$game/licenses/sdl12-compat.txt"
 
     for archive in $(grep -o '[^/( ]*\.a(' "$build/orbitrak.map" | tr -d '(' | sort -u); do
         case $archive in

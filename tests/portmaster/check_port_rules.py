@@ -26,8 +26,11 @@ GENRES = {"action", "adventure", "arcade", "casino/card", "fps", "platformer", "
 # e_machine and ELF class of each architecture's programs.
 ARCHITECTURES = {"aarch64": (183, 2), "armhf": (40, 1), "x86_64": (62, 2)}
 ARM_HARD_FLOAT = 0x400  # EF_ARM_ABI_FLOAT_HARD in e_flags
-# What a port may take from the firmware besides the libraries it brings.
-FIRMWARE_LIBRARIES = re.compile(r"^(libc\.so\.6|libm\.so\.6|ld-linux[-a-z0-9_]*\.so\.\d+)$")
+# What a port may take from the firmware besides the libraries it brings: the
+# C library's parts (libdl and libpthread are libc's own from glibc 2.34 on,
+# and remain there as names for programs linked against an older one).
+FIRMWARE_LIBRARIES = re.compile(
+    r"^(libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|ld-linux[-a-z0-9_]*\.so\.\d+)$")
 REQUIRED_ATTRS = ["title", "porter", "desc", "inst", "genres", "rtr", "runtime", "arch", "reqs",
                   "min_glibc", "availability"]
 TOP_FILES = {"port.json", "README.md", "screenshot.png", "gameinfo.xml"}
@@ -225,8 +228,8 @@ def check_port(check, port, zip_path, key_table):
     check_launch_script(check, port / script, name, f"{name}.${{DEVICE_ARCH}}")
 
     # The programs and the libraries they bring, each for its architecture,
-    # needing of the firmware only its C library (libc, libm, the loader)
-    # and of glibc no version above min_glibc.
+    # needing of the firmware only its C library (libc, libm, libdl,
+    # libpthread, the loader) and of glibc no version above min_glibc.
     gptk = game / f"{name}.gptk"
     if check.that(gptk.is_file(), f"{name}/{name}.gptk missing"):
         check_gptk(check, gptk, key_table)

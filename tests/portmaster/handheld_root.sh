@@ -1,20 +1,23 @@
 #!/bin/sh
-# Makes, or finds, a stand-in handheld: a Debian 12 root of the handheld's
+# Makes, or finds, a stand-in handheld: a Debian root of the handheld's
 # architecture (minbase and libsdl2-2.0-0, the firmware's SDL 2), made with
 # debootstrap --foreign and finished inside it through qemu-user-static,
-# registered in binfmt_misc. Made once and kept, untouched, under
-# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/handheld-roots, one per architecture
-# and version of this script; prints its path.
+# registered in binfmt_misc. The release stands in for the firmware's C
+# library: Debian 11 (bullseye, glibc 2.31) for the oldest, Debian 13
+# (trixie) for the newest. Made once and kept, untouched, under
+# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/handheld-roots, one per release,
+# architecture and version of this script; prints its path.
 # Needs root and Debian's archive. Exit status 3: the archive cannot be
 # reached; 4: QEMU cannot be registered with binfmt_misc.
-# Usage: handheld_root.sh arm64|armhf
+# Usage: handheld_root.sh arm64|armhf RELEASE      RELEASE: e.g. bullseye, trixie
 set -eu
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 arm64|armhf" >&2
+if [ $# -ne 2 ]; then
+    echo "usage: $0 arm64|armhf RELEASE" >&2
     exit 2
 fi
 arch=$1
+suite=$2
 case $arch in
 arm64) qemu=aarch64 ;;
 armhf) qemu=arm ;;
@@ -23,7 +26,10 @@ armhf) qemu=arm ;;
     exit 2
     ;;
 esac
-suite=bookworm
+[ -e "/usr/share/debootstrap/scripts/$suite" ] || {
+    echo "$0: debootstrap does not know the release '$suite'" >&2
+    exit 2
+}
 mirror=${ORBITRAK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 # The root's programs run on QEMU through binfmt_misc. Debian's registration

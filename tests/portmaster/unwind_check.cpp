@@ -1,5 +1,5 @@
 // Throws an exception through a few frames and catches it: in the handhelds'
-// link (static libstdc++ and libgcc, portmaster/find_object.cpp), the
+// link (static libstdc++ and libgcc of Debian 11's cross compiler), the
 // unwinder must find the program's unwind tables on its own. Exit status 0
 // when the exception is caught with its message.
 #include <cstdio>
