@@ -102,17 +102,6 @@ static const char *cut_font_fault(int descriptor)
     return NULL;
 }
 
-const char *font_file_fault(const char *file)
-{
-    int descriptor = open_regular_file(file);
-    if (descriptor < 0) {
-        return fault;
-    }
-    const char *cut = cut_font_fault(descriptor);
-    close(descriptor);
-    return cut;
-}
-
 // A PNG gives its size in its first chunk, before any pixel: a picture that
 // declares more than the show can use is refused before it is decoded. Other
 // kinds of picture are left to the library.
@@ -135,13 +124,25 @@ static const char *picture_size_fault(int descriptor)
     return NULL;
 }
 
-const char *picture_file_fault(const char *file)
+// Why the file cannot be used: it is no regular file that opens, or its
+// content has the fault that `content_fault` looks for.
+static const char *file_fault(const char *file, const char *(*content_fault)(int descriptor))
 {
     int descriptor = open_regular_file(file);
     if (descriptor < 0) {
         return fault;
     }
-    const char *too_large = picture_size_fault(descriptor);
+    const char *found = content_fault(descriptor);
     close(descriptor);
-    return too_large;
+    return found;
+}
+
+const char *font_file_fault(const char *file)
+{
+    return file_fault(file, cut_font_fault);
+}
+
+const char *picture_file_fault(const char *file)
+{
+    return file_fault(file, picture_size_fault);
 }
