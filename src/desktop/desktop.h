@@ -73,6 +73,11 @@ int signal_descriptor();
 // connection, where SDL tells it. Called once the window is open.
 void watch_window_system();
 
+// The descriptor of SDL's connection to the window system, or -1 where SDL
+// tells none. Built from window_system_x11.cpp where SDL has its X11 driver,
+// else from window_system_none.cpp. Called by watch_window_system.
+int window_system_descriptor();
+
 // Sleeps until the window system has something, a signal has come, or the
 // poll interval has passed. Called by a poll that finds nothing twice in a row.
 void wait_for_events();

@@ -3,20 +3,13 @@
 #include "desktop.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <poll.h>
 
-static int window_system_descriptor = -1; // -1 where SDL tells none
+static int watched_descriptor = -1; // -1 where SDL tells none
 
 void watch_window_system()
 {
-    window_system_descriptor = -1;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 &&
-        info.info.x11.display != NULL) {
-        window_system_descriptor = ConnectionNumber(info.info.x11.display);
-    }
+    watched_descriptor = window_system_descriptor();
 }
 
 // SDL has just read everything the X connection held, so anything new on it
@@ -25,14 +18,13 @@ void wait_for_events()
 {
     // In fullscreen the classic SDL 1.2 leaves and takes back the screen a
     // while after the focus moves, in whichever pump comes then.
-    int timeout =
-        window_system_descriptor >= 0 && !in_fullscreen() ? -1 : unwatched_poll_milliseconds;
+    int timeout = watched_descriptor >= 0 && !in_fullscreen() ? -1 : unwatched_poll_milliseconds;
     if (SDL_NumJoysticks() > 0) {
         timeout = gamepad_poll_milliseconds;
     }
     struct pollfd watched[2];
     watched[0].fd = signal_descriptor();
-    watched[1].fd = window_system_descriptor;
+    watched[1].fd = watched_descriptor;
     for (int i = 0; i < 2; ++i) {
         watched[i].events = POLLIN;
         watched[i].revents = 0;
