@@ -11,6 +11,7 @@
 #                           cannot reach Debian's archive
 set -e
 cd "$(dirname "$0")/.."
+run_started=$(date +%s)
 tools/install-deps.sh
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-run-all-XXXXXX")
@@ -36,12 +37,14 @@ part() {
     echo "=== $name: $what"
     log=$logs/$name.log
     rm -f "$logs/failed" "$logs/note"
+    started=$(date +%s)
     { "$@" 2>&1 || echo "exit status $?" >"$logs/failed"; } | tee "$log"
+    took="$(($(date +%s) - started)) s"
     if [ -f "$logs/failed" ]; then
         why=$(why_failed "$log")
-        echo "$name: FAILED ($what), $(cat "$logs/failed"): $why" >>"$summary"
+        echo "$name: FAILED in $took ($what), $(cat "$logs/failed"): $why" >>"$summary"
     else
-        echo "$name: passed ($what)$(cat "$logs/note" 2>/dev/null)" >>"$summary"
+        echo "$name: passed in $took ($what)$(cat "$logs/note" 2>/dev/null)" >>"$summary"
     fi
 }
 
@@ -93,6 +96,7 @@ cmake -S . -B build -DORBITRAK_WERROR=ON
 cmake --build build -j2
 cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x -DORBITRAK_WERROR=ON
 cmake --build build-gp2x -j2
+set_up_took=$(($(date +%s) - run_started))
 
 # Both suites run on every SDL 1.2 implementation the system has: its own
 # library, and sdl12-compat from the folder of Debian's libsdl1.2-compat
@@ -211,5 +215,5 @@ cat "$summary"
 passed=$(grep -c ': passed' "$summary" || true)
 failed=$(grep -c ': FAILED' "$summary" || true)
 skipped=$(grep -c ': skipped' "$summary" || true)
-echo "parts: $passed passed, $failed failed, $skipped skipped"
+echo "parts: $passed passed, $failed failed, $skipped skipped; in $(($(date +%s) - run_started)) s, of which $set_up_took s installing packages and making the first two builds"
 [ "$failed" -eq 0 ]
