@@ -14,6 +14,17 @@ cd "$(dirname "$0")/.."
 run_started=$(date +%s)
 tools/install-deps.sh
 
+# Compiled objects are kept between runs, beside the other caches (ccache):
+# a run compiles again only what changed since the last, in whatever clone.
+# Paths below the clone are hashed relative to it, so another clone of the
+# same sources finds the same objects.
+CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/ccache
+CCACHE_BASEDIR=$(pwd)
+CCACHE_NOHASHDIR=true
+CMAKE_C_COMPILER_LAUNCHER=ccache
+CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_DIR CCACHE_BASEDIR CCACHE_NOHASHDIR CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+
 logs=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-run-all-XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 summary=$logs/summary

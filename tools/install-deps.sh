@@ -3,7 +3,8 @@
 # benchmarks and the tools use. Safe to run again: installs only what is missing.
 set -e
 
-# Every name exists on Debian 12 and on Debian 13. libsdl1.2-compat is
+# Every name exists on Debian 12 and on Debian 13. ccache keeps the test
+# run's compiled objects between runs. libsdl1.2-compat is
 # sdl12-compat in a folder of its own, which the tests run on as well. The
 # last four lines are for the web page (tools/make-web.sh and its browser
 # test), the ARM check under qemu-arm, the Debian package (tools/make-deb.sh,
@@ -12,7 +13,7 @@ set -e
 # builds use to archive and strip, sdl12-compat's download, and its run in
 # emulated arm64 and armhf roots).
 packages="
-  build-essential cmake pkg-config clang libclang-rt-dev
+  build-essential cmake pkg-config clang libclang-rt-dev ccache
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-image1.2-dev libsdl-mixer1.2-dev zlib1g-dev
   libsdl1.2-compat
   libpng-dev
