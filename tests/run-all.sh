@@ -4,8 +4,8 @@
 # web, package, fresh systems, warnings, analysis, sanitizers); every part
 # runs, and the run ends with one line per part: passed, FAILED with why, or
 # skipped with why, then the count of each. A part that cannot run fails the
-# run; only a part that does not apply to this system (as README says) or one
-# left out on purpose is skipped:
+# run; only a part that does not apply to this system (docs/testing.md says
+# which) or one left out on purpose is skipped:
 #   ORBITRAK_SKIP=arm,web   leaves out the parts named (the words before the
 #                           colons of the summary), e.g. on a machine that
 #                           cannot reach Debian's archive
@@ -69,7 +69,7 @@ why_failed() {
         tail -n 1 "$1"
 }
 
-# skipped NAME WHAT WHY: a part that does not run here, as README says.
+# skipped NAME WHAT WHY: a part that does not run here, as docs/testing.md says.
 skipped() {
     echo "$1: skipped ($2): $3" >>"$summary"
 }
@@ -163,7 +163,7 @@ web() {
 }
 part web "the web page in headless Chromium and Firefox ESR" web
 
-# The Debian package, made as README says: lintian, its files, its menu
+# The Debian package, made as docs/debian.md says: lintian, its files, its menu
 # entry and icons; then installed, run and purged in a fresh Debian system
 # of this release (made once with debootstrap, kept in ~/.cache/orbitrak),
 # and on Debian 12 also in a fresh Debian 13 system, as after an upgrade.

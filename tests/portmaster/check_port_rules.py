@@ -2,12 +2,13 @@
 """Checks a PortMaster port folder against PortMaster-New's rules for a port,
 as their CI checks a port before it is taken in, and prints what it found.
 
-  check_port_rules.py PORT_DIR [--zip ZIP] [--key-table README.md]
+  check_port_rules.py PORT_DIR [--zip ZIP] [--key-map src/buttons/key_map.cpp]
 
 PORT_DIR is the port's folder (ports/<name>/ in PortMaster-New's tree). With
---zip, the zip PortMaster installs is checked against it; with --key-table,
-every key of the gptokeyb mapping must be one of the desktop key map's keys
-that stands for a GP2X button (the table under "Keys on the desktop").
+--zip, the zip PortMaster installs is checked against it; with --key-map, the
+program's own key map (the C++ table of keys and GP2X buttons), every key of
+the gptokeyb mapping must be one of the map's keys, and each pad button named
+like a GP2X button must press that button.
 Exit status 0 when every rule holds; 1 with one line per broken rule.
 """
 import argparse
@@ -41,10 +42,16 @@ PAD_BUTTONS = ["a", "b", "x", "y", "l1", "l2", "l3", "r1", "r2", "r3", "start", 
                "up", "down", "left", "right",
                "left_analog_up", "left_analog_down", "left_analog_left", "left_analog_right",
                "right_analog_up", "right_analog_down", "right_analog_left", "right_analog_right"]
-# gptokeyb's key names and the desktop key table's names for the same keys.
-KEY_NAMES = {"up": "arrow up", "down": "arrow down", "left": "arrow left", "right": "arrow right",
-             "enter": "Return", "rightshift": "right Shift", "space": "Space",
+# gptokeyb's key names and SDL 1.2's names (SDLK_...) for the same keys.
+KEY_NAMES = {"up": "UP", "down": "DOWN", "left": "LEFT", "right": "RIGHT", "enter": "RETURN",
+             "rightshift": "RSHIFT", "space": "SPACE",
              **{letter: letter for letter in "abcdefghijklmnopqrstuvwxyz"}}
+# The pad's buttons that have a GP2X button of the same name or place, and
+# that button (button_... in the key map); the other pad buttons may press any.
+PAD_TO_GP2X = {"a": "a", "b": "b", "x": "x", "y": "y", "l1": "l", "r1": "r", "start": "start",
+               "back": "select", "up": "up", "down": "down", "left": "left", "right": "right",
+               **{f"{stick}_analog_{way}": way for stick in ("left", "right")
+                  for way in ("up", "down", "left", "right")}}
 # Licences that must be there whatever the link, by a phrase of their text.
 REQUIRED_LICENCES = {"orbitrak": "Permission is hereby granted", "font": "SIL OPEN FONT LICENSE",
                      "sdl12-compat": "", "SDL_ttf": "", "SDL_image": "", "SDL_mixer": "",
@@ -121,7 +128,7 @@ def check_launch_script(check, script, name, exe):
     check.that(script.stat().st_mode & 0o111, f"{script.name} is not executable")
 
 
-def check_gptk(check, gptk, key_table):
+def check_gptk(check, gptk, key_map):
     mapping = {}
     for number, line in enumerate(gptk.read_text().splitlines(), 1):
         if not line.strip() or line.lstrip().startswith("#"):
@@ -135,26 +142,27 @@ def check_gptk(check, gptk, key_table):
             continue
         key = mapping[button]
         check.that(key != "esc", f"{gptk.name}: {button} = esc would end the show")
-        if key_table is not None:
-            check.that(KEY_NAMES.get(key) in key_table,
-                       f"{gptk.name}: {button} = {key}, not a key of the desktop's key map")
+        if key_map is None:
+            continue
+        pressed = key_map.get(KEY_NAMES.get(key))
+        if check.that(pressed, f"{gptk.name}: {button} = {key}, not a key of the program's key map"):
+            wanted = PAD_TO_GP2X.get(button, pressed)
+            check.that(pressed == wanted,
+                       f"{gptk.name}: {button} = {key} presses {pressed.upper()}, not {wanted.upper()}")
     return mapping
 
 
-def read_key_table(readme):
-    """The desktop key map's keys that stand for a GP2X button, from README's table."""
-    text = readme.read_text()
-    section = text.split("## Keys on the desktop", 1)[1].split("\n## ", 1)[0]
-    keys = set()
-    for row in section.splitlines():
-        cells = [cell.strip() for cell in row.strip().strip("|").split("|")]
-        for key, button in zip(cells[0::3], cells[1::3]):
-            if key and re.fullmatch(r"[A-Z]+ \d+", button):
-                keys.add(key)
-    return keys
+def read_key_map(source):
+    """The program's key map, {SDL key name: GP2X button name}, read from its C++
+    table `key_map[] = { {SDLK_..., button_...}, ... };` (the compiler holds
+    each button_ name to the GP2X's buttons): {"UP": "up", "a": "x", ...}."""
+    text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", source.read_text(), flags=re.DOTALL)
+    table = re.search(r"\bkey_map\s*\[\s*\]\s*=\s*\{(.*?)\}\s*;", text, re.DOTALL)
+    entries = re.findall(r"\{\s*SDLK_(\w+)\s*,\s*button_(\w+)\s*\}", table[1] if table else "")
+    return dict(reversed(entries))  # a key's first entry wins, as in the program's lookup
 
 
-def check_port(check, port, zip_path, key_table):
+def check_port(check, port, zip_path, key_map):
     name = port.name
     check.that(NAME_PATTERN.match(name), f"port name '{name}' is not [a-z0-9][a-z0-9._]*")
     scripts = sorted(path.name for path in port.iterdir() if path.suffix == ".sh")
@@ -232,7 +240,7 @@ def check_port(check, port, zip_path, key_table):
     # libpthread, the loader) and of glibc no version above min_glibc.
     gptk = game / f"{name}.gptk"
     if check.that(gptk.is_file(), f"{name}/{name}.gptk missing"):
-        check_gptk(check, gptk, key_table)
+        check_gptk(check, gptk, key_map)
     glibc_needs = {}
     for arch in arches:
         machine, elf_class = ARCHITECTURES[arch]
@@ -300,13 +308,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("port", type=Path)
     parser.add_argument("--zip", type=Path)
-    parser.add_argument("--key-table", type=Path)
+    parser.add_argument("--key-map", type=Path)
     arguments = parser.parse_args()
+    if arguments.key_map and not arguments.key_map.is_file():
+        parser.error(f"no key map at {arguments.key_map}")
     check = Check()
-    key_table = read_key_table(arguments.key_table) if arguments.key_table else None
-    if key_table is not None:
-        check.that(key_table, f"{arguments.key_table}: no key table found")
-    glibc_needs = check_port(check, arguments.port.resolve(), arguments.zip, key_table) or {}
+    key_map = read_key_map(arguments.key_map) if arguments.key_map else None
+    if key_map is not None:
+        check.that(key_map, f"{arguments.key_map}: no key map table of SDLK_ keys and buttons found")
+    glibc_needs = check_port(check, arguments.port.resolve(), arguments.zip, key_map) or {}
     for binary, version in sorted(glibc_needs.items()):
         print(f"  {binary}: GLIBC {version} at most")
     for failure in check.failures:

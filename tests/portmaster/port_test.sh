@@ -4,7 +4,8 @@
 #  - sdl12-compat's release source taken only with its pinned contents
 #    (sdl12_compat_source_test.sh);
 #  - PortMaster-New's rules on the port's folder and zip (check_port_rules.py),
-#    and that the check finds each broken rule in a table of broken copies;
+#    the pad's mapping against the program's own key map, and that the check
+#    finds each broken rule in a table of broken copies;
 #    the declared min_glibc within the oldest firmware's (ArkOS: 2.30);
 #  - in stand-in handhelds (tests/portmaster/handheld_root.sh: Debian minbase
 #    and SDL 2, under qemu-user-static): Debian 11 arm64 (glibc 2.31, the
@@ -40,6 +41,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 tests=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$tests/../.." && pwd)
+key_map=$source_dir/src/buttons/key_map.cpp # the program's keys, which the pad's mapping must use
 native_program=$(realpath "$1")
 native_driver=$(realpath "$2")
 mkdir -p "$3"
@@ -129,7 +131,7 @@ unzip -Z1 "$zip" | sed 's/^/    /'
 
 # --- The port's rules, and the check's own eye for broken ones ----------------
 say "the port's rules"
-"$tests/check_port_rules.py" "$port" --zip "$zip" --key-table "$source_dir/README.md" ||
+"$tests/check_port_rules.py" "$port" --zip "$zip" --key-map "$key_map" ||
     fail "the port breaks PortMaster-New's rules"
 min_glibc=$(sed -n 's/.*"min_glibc": *"\([0-9.]*\)".*/\1/p' "$port/port.json")
 echo "  min_glibc: $min_glibc"
@@ -149,7 +151,8 @@ a launch script without pm_finish|sed -i '/^pm_finish/d' Orbitrak.sh|pm_finish l
 libs first on LD_LIBRARY_PATH before get_controls|sed -i '/^get_controls/d; /^source/a get_controls' Orbitrak.sh|out of the standard order
 the back button on Escape|sed -i 's/^back = .*/back = esc/' orbitrak/orbitrak.gptk|back = esc would end the show
 a pad button left unmapped|sed -i '/^guide/d' orbitrak/orbitrak.gptk|the pad's guide has no key
-a key outside the desktop's key map|sed -i 's/^l3 = .*/l3 = tab/' orbitrak/orbitrak.gptk|l3 = tab, not a key
+a key outside the program's key map|sed -i 's/^l3 = .*/l3 = tab/' orbitrak/orbitrak.gptk|l3 = tab, not a key
+the pad's A and B swapped|sed -i 's/^a = .*/a = x/; s/^b = .*/b = z/' orbitrak/orbitrak.gptk|a = x presses B, not A
 sdl12-compat as a link|ln -sf libSDL-1.2.so.0 orbitrak/libs.armhf/libSDL.so && ln -sf /dev/null orbitrak/libs.aarch64/libSDL-1.2.so.0|not a real file
 the armhf program for aarch64|cp orbitrak/orbitrak.armhf orbitrak/orbitrak.aarch64|orbitrak.aarch64 is not an aarch64 ELF file
 a library the firmware may lack|cp $compat_dir/libSDL-1.2.so.0 orbitrak/libs.aarch64/libSDL-1.2.so.0|not an aarch64 ELF file
@@ -162,7 +165,7 @@ echo "$broken_copies" | while IFS='|' read -r what how says; do
     mkdir -p "$work/broken"
     cp -a "$port" "$copy"
     (cd "$copy" && eval "$how")
-    if "$tests/check_port_rules.py" "$copy" --key-table "$source_dir/README.md" \
+    if "$tests/check_port_rules.py" "$copy" --key-map "$key_map" \
         >"$work/broken.out" 2>&1; then
         echo "FAIL: the port's check passes $what" >&2
         echo 1 >>"$work/broken.failures"
