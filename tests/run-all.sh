@@ -39,24 +39,29 @@ part() {
     name=$1
     what=$2
     shift 2
-    case ",${ORBITRAK_SKIP:-}," in
-    *",$name,"*)
+    if left_out "$name"; then
         echo "$name: skipped ($what): left out with ORBITRAK_SKIP" >>"$summary"
         return 0
-        ;;
-    esac
+    fi
     echo "=== $name: $what"
     log=$logs/$name.log
-    rm -f "$logs/failed" "$logs/note"
     started=$(date +%s)
-    { "$@" 2>&1 || echo "exit status $?" >"$logs/failed"; } | tee "$log"
+    { "$@" 2>&1 || echo "exit status $?" >"$log.failed"; } | tee "$log"
     took="$(($(date +%s) - started)) s"
-    if [ -f "$logs/failed" ]; then
+    if [ -f "$log.failed" ]; then
         why=$(why_failed "$log")
-        echo "$name: FAILED in $took ($what), $(cat "$logs/failed"): $why" >>"$summary"
+        echo "$name: FAILED in $took ($what), $(cat "$log.failed"): $why" >>"$summary"
     else
-        echo "$name: passed in $took ($what)$(cat "$logs/note" 2>/dev/null)" >>"$summary"
+        echo "$name: passed in $took ($what)$(cat "$log.note" 2>/dev/null)" >>"$summary"
     fi
+}
+
+# left_out NAME: whether ORBITRAK_SKIP leaves out the part NAME.
+left_out() {
+    case ",${ORBITRAK_SKIP:-}," in
+    *",$1,"*) return 0 ;;
+    *) return 1 ;;
+    esac
 }
 
 # The line of a failed part's output that says why: its last line that starts
@@ -74,7 +79,7 @@ skipped() {
     echo "$1: skipped ($2): $3" >>"$summary"
 }
 
-# suite BUILD CTEST-OPTIONS...: one CTest suite, two tests at a time. A test
+# suite BUILD CTEST-OPTIONS...: one CTest suite as the part $name, two tests at a time. A test
 # that CTest reports as not run fails it: each build registers only the tests
 # that apply to it. A test's line "WHAT not compared ..." or "WHAT not
 # checked ..." (what it could not check here, and why) goes into the part's
@@ -82,22 +87,51 @@ skipped() {
 suite() {
     suite_build=$1
     shift
-    rm -f "$logs/ctest.failed"
+    ctest_out=$logs/$name.ctest
+    rm -f "$ctest_out.failed"
     { ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" 2>&1 ||
-        echo $? >"$logs/ctest.failed"; } | tee "$logs/ctest.out"
+        echo $? >"$ctest_out.failed"; } | tee "$ctest_out"
     grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
-        2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/note"
-    not_run=$(sed -n '/did not run:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
-    failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
+        2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/$name.log.note"
+    not_run=$(sed -n '/did not run:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$ctest_out")
+    failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$ctest_out")
     if [ -n "$not_run$failed" ]; then
-        reason=$(grep '^FAIL: ' "$logs/ctest.out" | tail -n 1)
+        reason=$(grep '^FAIL: ' "$ctest_out" | tail -n 1)
         echo "FAIL: $(echo $failed $not_run)${reason:+ - $reason}"
         return 1
     fi
-    [ ! -f "$logs/ctest.failed" ]
+    [ ! -f "$ctest_out.failed" ]
 }
 
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+
+# The systems the later parts build against and run in: the ARM sysroots,
+# the emulated handhelds and the fresh Debian systems. Each is made once and
+# kept in ~/.cache/orbitrak; making them waits on Debian's archive and QEMU
+# more than on the processor, so a first run makes them here, in the
+# background, beside the builds and the suites. Each maker holds a lock on
+# what it makes: a part that needs one still being made waits for it, and
+# one whose making failed here makes it again and says why. (The list is
+# the parts' own; one that is missing here is made by its part.)
+make_systems() {
+    if [ "$release" = bookworm ]; then
+        left_out arm || tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir)"
+        left_out fresh-bookworm || tests/debian/fresh_root.sh bookworm
+        left_out fresh-trixie || tests/debian/fresh_root.sh trixie
+        if ! left_out portmaster; then
+            for arch in arm64 armhf; do
+                tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir $arch)" $arch
+            done
+            tests/portmaster/handheld_root.sh arm64 bullseye
+            tests/portmaster/handheld_root.sh arm64 trixie
+        fi
+    else
+        left_out "fresh-$release" || tests/debian/fresh_root.sh "$release"
+    fi
+}
+make_systems >"$logs/systems.log" 2>&1 &
+systems=$!
+trap 'kill $systems $lane 2>/dev/null; rm -rf "$logs"' EXIT
 
 # The desktop build, as a user runs it, and the device's platform built
 # natively (buttons come in as joystick events only, frames are not held);
@@ -108,6 +142,61 @@ cmake --build build -j2
 cmake -S . -B build-gp2x -DORBITRAK_PLATFORM=gp2x -DORBITRAK_WERROR=ON
 cmake --build build-gp2x -j2
 set_up_took=$(($(date +%s) - run_started))
+
+# --- The second lane -----------------------------------------------------------
+# The Debian package and its fresh systems, and the handhelds' port, wait on
+# the disk, Debian's archive and QEMU more than on the processor, and need
+# nothing of the other parts but the two builds above: they run one after
+# another in a lane of their own, beside the suites. Their output is shown
+# when the run ends.
+#
+# The Debian package, made as docs/debian.md says: lintian, its files, its menu
+# entry and icons; then installed, run and purged in a fresh Debian system
+# of this release (made once with debootstrap, kept in ~/.cache/orbitrak),
+# and on Debian 12 also in a fresh Debian 13 system, as after an upgrade.
+package() {
+    rm -f build-deb/orbitrak_*.deb &&
+        tools/make-deb.sh build-deb &&
+        tests/debian/package_test.sh build-deb/orbitrak_*.deb
+}
+fresh() { # SUITE WHAT
+    deb=$(ls build-deb/orbitrak_*.deb 2>/dev/null || true)
+    if grep -q '^package: skipped' "$summary"; then
+        skipped "fresh-$1" "$2" "the package was left out"
+    elif [ -n "$deb" ]; then
+        part "fresh-$1" "$2" tests/debian/fresh_system_test.sh "$deb" \
+            build/tests/liborbitrak_test_driver.so "$1"
+    else
+        echo "fresh-$1: FAILED ($2): no package was made to install" >>"$summary"
+    fi
+}
+second_lane() {
+    part package "the Debian package, its files and its lintian report" package
+    fresh "$release" "the package in a fresh Debian $release system"
+    if [ "$release" = bookworm ]; then
+        fresh trixie "the Debian 12 package in a fresh Debian 13 system, as after an upgrade"
+    else
+        skipped fresh-bookworm "this release's package in a fresh Debian 12 system" \
+            "a package made here needs a newer C library than Debian 12's"
+    fi
+
+    # The PortMaster port (tools/make-portmaster.sh) against its rules, and run
+    # whole in emulated handhelds: a Debian 11 arm64 root (the oldest glibc) and
+    # a Debian 13 arm64 root (the newest) under qemu-user-static, kept
+    # in ~/.cache/orbitrak with the ARM sysroots. Its sysroots (Debian 11's
+    # libraries and cross compilers) are made on Debian 12 only, as the ARM
+    # check's are.
+    if [ "$release" = bookworm ]; then
+        part portmaster "the PortMaster port, run whole in emulated Debian 11 and Debian 13 arm64 handhelds" \
+            tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
+            build-portmaster-test
+    else
+        skipped portmaster "the PortMaster port in emulated handhelds" \
+            "the handhelds' sysroots and cross compilers are made on Debian 12 only"
+    fi
+}
+second_lane >"$logs/second-lane.log" 2>&1 &
+lane=$!
 
 # Both suites run on every SDL 1.2 implementation the system has: its own
 # library, and sdl12-compat from the folder of Debian's libsdl1.2-compat
@@ -163,50 +252,6 @@ web() {
 }
 part web "the web page in headless Chromium and Firefox ESR" web
 
-# The Debian package, made as docs/debian.md says: lintian, its files, its menu
-# entry and icons; then installed, run and purged in a fresh Debian system
-# of this release (made once with debootstrap, kept in ~/.cache/orbitrak),
-# and on Debian 12 also in a fresh Debian 13 system, as after an upgrade.
-package() {
-    rm -f build-deb/orbitrak_*.deb &&
-        tools/make-deb.sh build-deb &&
-        tests/debian/package_test.sh build-deb/orbitrak_*.deb
-}
-part package "the Debian package, its files and its lintian report" package
-fresh() { # SUITE WHAT
-    deb=$(ls build-deb/orbitrak_*.deb 2>/dev/null || true)
-    if grep -q '^package: skipped' "$summary"; then
-        skipped "fresh-$1" "$2" "the package was left out"
-    elif [ -n "$deb" ]; then
-        part "fresh-$1" "$2" tests/debian/fresh_system_test.sh "$deb" \
-            build/tests/liborbitrak_test_driver.so "$1"
-    else
-        echo "fresh-$1: FAILED ($2): no package was made to install" >>"$summary"
-    fi
-}
-fresh "$release" "the package in a fresh Debian $release system"
-if [ "$release" = bookworm ]; then
-    fresh trixie "the Debian 12 package in a fresh Debian 13 system, as after an upgrade"
-else
-    skipped fresh-bookworm "this release's package in a fresh Debian 12 system" \
-        "a package made here needs a newer C library than Debian 12's"
-fi
-
-# The PortMaster port (tools/make-portmaster.sh) against its rules, and run
-# whole in emulated handhelds: a Debian 11 arm64 root (the oldest glibc) and
-# a Debian 13 arm64 root (the newest) under qemu-user-static, kept
-# in ~/.cache/orbitrak with the ARM sysroots. Its sysroots (Debian 11's
-# libraries and cross compilers) are made on Debian 12 only, as the ARM
-# check's are.
-if [ "$release" = bookworm ]; then
-    part portmaster "the PortMaster port, run whole in emulated Debian 11 and Debian 13 arm64 handhelds" \
-        tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
-        build-portmaster-test
-else
-    skipped portmaster "the PortMaster port in emulated handhelds" \
-        "the handhelds' sysroots and cross compilers are made on Debian 12 only"
-fi
-
 # The program's sources built with other flags and compilers: no warning.
 part warnings "the sources with other flags and compilers, no warning" \
     tests/warnings.sh build-warnings
@@ -221,6 +266,9 @@ part analysis "clang-tidy, cppcheck and clang-format" tests/static-analysis.sh b
 part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
     tests/sanitize.sh build-sanitize
 
+wait $lane || true
+echo "=== the second lane: the package, its fresh systems and the handhelds' port"
+cat "$logs/second-lane.log"
 echo "=== summary"
 cat "$summary"
 passed=$(grep -c ': passed' "$summary" || true)

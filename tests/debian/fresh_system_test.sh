@@ -12,9 +12,9 @@
 #    as an upgrade to Debian 13 brings them (the font moves to another
 #    folder), the link follows the font and the whole show runs again;
 #  - `apt-get purge orbitrak` leaves no file of the package behind.
-# The fresh system is made once per suite and kept, untouched, under
-# ${XDG_CACHE_HOME:-~/.cache}/orbitrak/fresh-systems, with the packages apt
-# has downloaded; each run works on a copy. Needs root and the network.
+# The fresh system is made once per suite and kept, untouched
+# (fresh_root.sh), with the packages apt has downloaded beside it; each run
+# works on a copy. Needs root and the network.
 # Usage: fresh_system_test.sh DEB TEST_DRIVER [SUITE]
 #   SUITE: the Debian release to install into (bookworm, trixie); by default
 #   the one this system runs. A package made on Debian 12 installs into both.
@@ -50,23 +50,11 @@ fail() {
     exit 1
 }
 
-# The pristine system, made once. A half-made one never takes its place;
-# of two runs making it at once, the first to finish provides it.
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/fresh-systems/$suite
-pristine=$cache/root
-archives=$cache/archives
-mkdir -p "$cache" "$archives"
-if [ ! -d "$pristine" ]; then
-    say "making a fresh $suite system in $pristine"
-    partial=$(mktemp -d "$cache/partial-XXXXXX")
-    chmod 755 "$partial" # the system's root folder, which its users enter
-    if ! debootstrap --variant=minbase "$suite" "$partial" "$mirror" >"$partial.log" 2>&1; then
-        rm -rf --one-file-system "$partial"
-        fail "debootstrap $suite: see $partial.log"
-    fi
-    mv -T "$partial" "$pristine" 2>/dev/null || rm -rf --one-file-system "$partial"
-    mv "$partial.log" "$cache/debootstrap.log"
-fi
+# The pristine system, made once (fresh_root.sh), and the packages apt has
+# downloaded into copies of it.
+pristine=$("$(dirname "$0")/fresh_root.sh" "$suite") || fail "no fresh $suite system to install into"
+archives=$(dirname "$pristine")/archives
+mkdir -p "$archives"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-fresh-XXXXXX")
 root=$work/root

@@ -54,17 +54,22 @@ grep -qx enabled $binfmt/qemu-$qemu && grep -q '^flags:.*F' $binfmt/qemu-$qemu |
     exit 4
 }
 
-# Made once; a half-made root never takes the place of the finished one, and
-# of two runs making it at once, the first to finish provides it.
-key=$(sha256sum <"$0" | cut -c1-12)
+# Made once, and kept under a name taken from what it is made of; a half-made
+# root never takes the place of the finished one. One maker at a time: a run
+# that finds another making it waits for it.
+contents="--variant=minbase --include=libsdl2-2.0-0"
+key=$(echo "$contents" | sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/handheld-roots/$suite-$arch-$key
 root=$cache/root
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
 if [ ! -d "$root" ]; then
-    mkdir -p "$cache"
     partial=$(mktemp -d "$cache/partial-XXXXXX")
     chmod 755 "$partial"
     echo "handheld root: debootstrap --foreign $suite $arch into $partial" >&2
-    if ! debootstrap --foreign --arch="$arch" --variant=minbase --include=libsdl2-2.0-0 \
+    # shellcheck disable=SC2086 # $contents: debootstrap's options, one word each
+    if ! debootstrap --foreign --arch="$arch" $contents \
         "$suite" "$partial" "$mirror" >"$partial.log" 2>&1; then
         rm -rf --one-file-system "$partial"
         if grep -q "Failed getting release file\|Couldn't download" "$partial.log"; then

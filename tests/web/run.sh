@@ -33,21 +33,28 @@ cd "$source_dir/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 export ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames"
 
-# run_in BROWSER NAME TEST...: the tests in one browser; false when any fails.
+# run_in BROWSER NAME TEST...: the tests in one browser, their output kept in
+# $work/BROWSER.out; false when any fails, with a line that names them.
 run_in() {
     browser=$1
     name=$2
     shift 2
-    echo "== in $name"
-    { ORBITRAK_BROWSER=$browser node --test "$@" || echo $? > "$work/$browser.failed"; } 2>&1 |
-        tee "$work/$browser.out"
-    [ ! -f "$work/$browser.failed" ] && return 0
-    echo "FAIL: in $name: $(sed -n 's/^not ok [0-9]* - //p' "$work/$browser.out" | paste -sd ';' -)"
+    { echo "== in $name" && ORBITRAK_BROWSER=$browser node --test "$@"; } >"$work/$browser.out" 2>&1 &&
+        return 0
+    echo "FAIL: in $name: $(sed -n 's/^not ok [0-9]* - //p' "$work/$browser.out" | paste -sd ';' -)" \
+        >>"$work/$browser.out"
     return 1
 }
 
-status=0
+# The two browsers at once: their tests wait on the page's frames more than
+# on the processor. Each one's output follows when both have ended.
 run_in chromium Chromium show.test.mjs presses.test.mjs access.test.mjs phone.test.mjs \
-    offline.test.mjs site.test.mjs || status=1
-run_in firefox "Firefox ESR" show.test.mjs presses.test.mjs access.test.mjs || status=1
+    offline.test.mjs site.test.mjs &
+chromium=$!
+run_in firefox "Firefox ESR" show.test.mjs presses.test.mjs access.test.mjs &
+firefox=$!
+status=0
+wait $chromium || status=1
+wait $firefox || status=1
+cat "$work/chromium.out" "$work/firefox.out"
 exit $status
