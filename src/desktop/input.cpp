@@ -1,7 +1,7 @@
 // The desktop's input: keys, mouse clicks and a gamepad stand in for the
 // GP2X's buttons (buttons/), taken as SDL makes their events; Escape and F11
 // are the desktop's own keys.
-#include "buttons/buttons.h"
+#include "stand_in/buttons.h"
 #include "desktop.h"
 #include "lifecycle.h"
 #include "platform.h"
