@@ -1,5 +1,5 @@
 // The desktop's input: keys, mouse clicks and a gamepad stand in for the
-// GP2X's buttons (buttons/), taken as SDL makes their events; Escape and F11
+// GP2X's buttons (stand_in/), taken as SDL makes their events; Escape and F11
 // are the desktop's own keys.
 #include "stand_in/buttons.h"
 #include "desktop.h"
