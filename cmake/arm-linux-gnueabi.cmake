@@ -3,7 +3,7 @@
 # made by tools/make-arm-sysroot.sh:
 #
 #   cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-#         -DORBITRAK_ARM_SYSROOT=DIR/sysroot [-DORBITRAK_STATIC=ON]
+#         -DORBITRAK_PLATFORM=gp2x -DORBITRAK_ARM_SYSROOT=DIR/sysroot [-DORBITRAK_STATIC=ON]
 #
 # Dynamic, the program uses Debian's armel SDL libraries in the sysroot;
 # static, the minimal SDL and SDL_mixer built into the sysroot's

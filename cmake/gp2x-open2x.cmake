@@ -1,7 +1,7 @@
 # Cross build for the GP2X with the Open2x toolchain (gcc 4.1.1, glibc 2.3.6):
 #
 #   cmake -S . -B build-gp2x -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-open2x.cmake \
-#         [-DOPEN2X_ROOT=/where/the/toolchain/is] [-DORBITRAK_STATIC=ON]
+#         -DORBITRAK_PLATFORM=gp2x [-DOPEN2X_ROOT=/where/the/toolchain/is] [-DORBITRAK_STATIC=ON]
 #
 # The toolchain's compilers are OPEN2X_ROOT/bin/arm-open2x-linux-*. SDL and the
 # libraries it needs are the device's builds, installed into the toolchain:

@@ -3,12 +3,14 @@
 # against a sysroot made by tools/make-arm-sysroot.sh DIR arm64|armhf:
 #
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-handheld.cmake \
-#         -DORBITRAK_HANDHELD_ARCH=aarch64 -DORBITRAK_ARM_SYSROOT=DIR/sysroot
+#         -DORBITRAK_HANDHELD_ARCH=aarch64 -DORBITRAK_ARM_SYSROOT=DIR/sysroot \
+#         -DORBITRAK_STATIC_COMPANIONS=ON
 #
 # ORBITRAK_HANDHELD_ARCH: aarch64 (sysroot arm64) or armhf (sysroot armhf),
 # built with the sysroot's Debian 11 cross compiler. The program uses the
 # shared SDL 1.2 that the port brings (sdl12-compat) and the firmware's C
-# library; everything else is linked in (ORBITRAK_STATIC_COMPANIONS).
+# library; everything else is linked in (ORBITRAK_STATIC_COMPANIONS, which
+# tools/make-portmaster.sh sets).
 
 set(CMAKE_SYSTEM_NAME Linux)
 if(NOT ORBITRAK_HANDHELD_ARCH)
@@ -34,5 +36,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(ORBITRAK_STATIC_COMPANIONS ON CACHE BOOL "" FORCE)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-sysroot.cmake)

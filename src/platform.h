@@ -28,7 +28,7 @@ SDL_Surface *platform_open_display();
 // Takes the next event as SDL_PollEvent does; this is where the device's
 // buttons come in, as buttons of joystick 0. On the device SDL's port reads
 // them; on the desktop and the page keys, clicks, taps and a gamepad stand in
-// for them (buttons/). Called by wait_for_button.
+// for them (stand_in/). Called by wait_for_button.
 int platform_poll_event(SDL_Event *event);
 
 // Presents a finished screen: on the device at once, on the desktop and the

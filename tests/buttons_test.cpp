@@ -2,7 +2,7 @@
 // clicks and a gamepad's buttons, taken event by event as SDL makes them, and
 // the presses and releases the device would read of them. Each case runs in a
 // process of its own (CTest), so each starts with nothing held.
-#include "buttons/buttons.h"
+#include "stand_in/buttons.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

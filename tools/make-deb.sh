@@ -13,8 +13,7 @@ mkdir -p "$1"
 out_dir=$(cd "$1" && pwd)
 
 # The package's version is the project's, with the package's own revision.
-project_version=$(sed -n 's/.*program_version\[\] = "\([0-9.]*\)".*/\1/p' \
-    "$source_dir/src/desktop/command_line.cpp")
+project_version=$(cmake -P "$source_dir/cmake/ProjectVersion.cmake")
 package_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 if [ "${package_version%-*}" != "$project_version" ]; then
     echo "debian/changelog is at $package_version, the project at $project_version:" \

@@ -83,7 +83,7 @@ for entry in $architectures; do
     # The link map names every static archive linked in, for the licences.
     cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/linux-handheld.cmake" \
-        -DORBITRAK_HANDHELD_ARCH="$arch" -DORBITRAK_ARM_SYSROOT="$sysroot" \
+        -DORBITRAK_HANDHELD_ARCH="$arch" -DORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC_COMPANIONS=ON \
         -DCMAKE_EXE_LINKER_FLAGS="-Wl,-Map=$build/orbitrak.map" >/dev/null
     cmake --build "$build" -j2 --target orbitrak
     rm -rf "$build/stage"

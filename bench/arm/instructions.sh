@@ -54,7 +54,7 @@ g++ -std=c++17 -O2 -Wall -Wextra -shared -fPIC -I"$header_dir" bench/arm/frame_c
 
 # --- The ARM programs -------------------------------------------------------------
 echo "building the static ARM programs in $build..." >&2
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DORBITRAK_PLATFORM=gp2x \
     -DORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=ON -DORBITRAK_ARM_CHECK=ON \
     -DORBITRAK_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target orbitrak orbitrak_driven floor_show frame_instructions \

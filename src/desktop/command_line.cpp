@@ -11,8 +11,8 @@ int scale_option = 0;
 bool fullscreen_option = false;
 
 static const char program_name[] = "orbitrak";
-// The project's version: CMake and the package read it from here.
-static const char program_version[] = "1.0.0";
+// The project's version, from project() in the top CMakeLists.txt.
+static const char program_version[] = ORBITRAK_VERSION;
 static const char usage_line[] = "Usage: orbitrak [--scale N] [--fullscreen] [--help] [--version]";
 static const int bad_usage_status = 2;
 

@@ -24,17 +24,11 @@ const char display_driver[] = "x11";
 const char no_display_line[] = "Cannot open the X display";
 const char display_variable[] = "DISPLAY";
 
-// Each frame is held for one refresh of a common 60 Hz display, counted from
-// its flip, so that the show lasts about as long as on the device.
-const long frame_hold_nanoseconds = 1000000000L / 60;
-
 // A screen that waits for a button sleeps until the window system or a signal
 // wakes it. Where SDL gives no descriptor to sleep on (a display other than
-// X11), and in fullscreen, it looks this often; while a gamepad is open, whose
-// buttons SDL reads only when it looks, more often, so that a press is seen at
-// once.
+// X11), and in fullscreen, it looks this often; while a gamepad is open, as
+// often as the stand-ins' idle poll (stand_in/pacing.h).
 const int unwatched_poll_milliseconds = 100;
-const int gamepad_poll_milliseconds = 10;
 const Uint32 repeat_settle_milliseconds = 2; // after the window system wakes it
 
 // After a signal, the orderly release has this long to end the program; then,

@@ -1,10 +1,10 @@
 // The desktop's input: keys, mouse clicks and a gamepad stand in for the
-// GP2X's buttons (buttons/), taken as SDL makes their events; Escape and F11
+// GP2X's buttons (stand_in/), taken as SDL makes their events; Escape and F11
 // are the desktop's own keys.
-#include "buttons/buttons.h"
 #include "desktop.h"
 #include "lifecycle.h"
 #include "platform.h"
+#include "stand_in/buttons.h"
 
 // Set by the event filter, acted on by the poll and between frames: leaving
 // and changing the video mode cannot happen while SDL is making events.

@@ -1,6 +1,7 @@
 // How a waiting screen sleeps: on the X connection's descriptor and the
 // signal pipe, so that it wakes for an event or a signal and for nothing else.
 #include "desktop.h"
+#include "stand_in/pacing.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -20,7 +21,7 @@ void wait_for_events()
     // while after the focus moves, in whichever pump comes then.
     int timeout = watched_descriptor >= 0 && !in_fullscreen() ? -1 : unwatched_poll_milliseconds;
     if (SDL_NumJoysticks() > 0) {
-        timeout = gamepad_poll_milliseconds;
+        timeout = idle_poll_milliseconds;
     }
     struct pollfd watched[2];
     watched[0].fd = signal_descriptor();

@@ -1,10 +1,10 @@
 // The desktop's window: the program draws on a 320x240 surface of its own,
 // and each frame is copied into the window with every pixel an N x N block,
 // in a window or fullscreen, centred on black.
-#include "buttons/buttons.h"
 #include "desktop.h"
 #include "lifecycle.h"
 #include "platform.h"
+#include "stand_in/pacing.h"
 
 #include <SDL_image.h>
 #include <cstddef>
@@ -92,13 +92,31 @@ static bool set_mode()
     return true;
 }
 
-// SDL's video has not started: on the X display, one line names the display
-// and SDL's reason. A driver the user named gets SDL's reason from the mode.
-static void stop_without_x_display()
+// Starts a part of SDL that is not running, afresh: sdl12-compat counts one
+// that failed to start in SDL_Init as started, and would not try again.
+static bool start_sdl_part(Uint32 part)
 {
+    if (SDL_WasInit(part) != 0) {
+        return true;
+    }
+    SDL_QuitSubSystem(part);
+    return SDL_InitSubSystem(part) == 0;
+}
+
+// SDL_Init leaves the video stopped when the display turned it away then: a
+// display may refuse one connection and take the next. It is started here,
+// before the desktop's size is read; SDL_SetVideoMode would start it itself
+// later, but then the window would open unscaled and untitled. On the X
+// display a failure is one line naming the display and SDL's reason; a
+// driver the user named gets SDL's reason from the mode.
+static bool start_video()
+{
+    if (start_sdl_part(SDL_INIT_VIDEO)) {
+        return true;
+    }
     const char *driver = getenv("SDL_VIDEODRIVER");
     if (driver == NULL || SDL_strcasecmp(driver, display_driver) != 0) {
-        return;
+        return false;
     }
     const char *display = getenv(display_variable);
     if (display == NULL || *display == '\0') {
@@ -112,18 +130,16 @@ SDL_Surface *platform_open_display()
     // SDL's timer thread would wake the process a thousand times a second for
     // timers the desktop never sets.
     SDL_QuitSubSystem(SDL_INIT_TIMER);
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        stop_without_x_display();
+    if (!start_video()) {
+        return NULL;
     }
+    start_sdl_part(SDL_INIT_JOYSTICK); // stopped with the video; without a gamepad all the same
     // Before the first mode is set, SDL tells the desktop's own resolution.
-    // Without it SDL's video has not started: the mode below fails and says why.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
-    if (desktop != NULL) {
-        desktop_width = desktop->current_w;
-        desktop_height = desktop->current_h;
-        SDL_WM_SetCaption(window_title, window_title);
-        set_icon();
-    }
+    desktop_width = desktop->current_w;
+    desktop_height = desktop->current_h;
+    SDL_WM_SetCaption(window_title, window_title);
+    set_icon();
     window_scale =
         scale_option > 0
             ? scale_option
@@ -224,27 +240,16 @@ static void hold_frame()
 {
     struct timespec hold;
     hold.tv_sec = 0;
-    hold.tv_nsec = frame_hold_nanoseconds;
+    hold.tv_nsec = static_cast<long>(frame_hold_milliseconds * 1000000.0);
     while (nanosleep(&hold, &hold) != 0) {
     }
 }
 
-// While the show's frames are shown the device does not read its buttons:
-// what was pressed meanwhile counts only if it is still held when a wait
-// reads them. The queue is emptied, so that nothing in it waits for the next
-// button wait; of its events only the close button's quit means something
-// here. (Not a poll: no wait takes these events.)
-static void take_events_of_the_frame_before()
+// The queue is taken after one pump, without a poll: no wait takes these
+// events. Of them only the close button's quit means something here.
+static int next_queued_event(SDL_Event *event)
 {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-        if (event.type == SDL_QUIT) {
-            leave_on_request();
-        }
-    }
-    forget_button_changes();
-    take_desktop_requests();
+    return SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
 }
 
 // The frame is the surface platform_open_display handed out. What came while
@@ -254,7 +259,11 @@ static void take_events_of_the_frame_before()
 // that it is seen for a whole refresh however long the copy and the flip took.
 void platform_present_frame(SDL_Surface *)
 {
-    take_events_of_the_frame_before();
+    SDL_PumpEvents();
+    if (take_events_of_the_frame_before(next_queued_event)) {
+        leave_on_request();
+    }
+    take_desktop_requests();
     copy_frame_to_window();
     SDL_Flip(window_surface);
     hold_frame();

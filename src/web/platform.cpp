@@ -5,9 +5,10 @@
 // click), and so do a gamepad's buttons; F11 is the page's own. The keys are
 // the canvas's (the page hands them over while it has the focus).
 #include "platform.h"
-#include "buttons/buttons.h"
 #include "constants.h"
 #include "lifecycle.h"
+#include "stand_in/buttons.h"
+#include "stand_in/pacing.h"
 #include "web.h"
 
 // A page passes no arguments.
@@ -93,19 +94,14 @@ static double next_frame_due = 0; // when the next frame is due, in the page's m
 // The frame is already on the page's canvas; the browser paints it while the
 // program sleeps out the frame's hold. The holds are counted from one due time
 // to the next, so that the browser's late wake-ups do not add up; a frame more
-// than a hold late starts the count anew. While the show's frames are shown
-// the device does not read its buttons: what came while the frame before was
-// shown is taken off the queue first, and counts only if it is still held
-// when a wait reads the buttons; what comes while this frame is held is left
-// to a wait that follows it (the title's, the result's).
+// than a hold late starts the count anew. What came while the frame before
+// was shown is taken off the queue first (emscripten's SDL takes its queue
+// only by a poll); what comes while this frame is held is left to a wait that
+// follows it (the title's, the result's).
 void platform_present_frame(SDL_Surface *screen)
 {
     open_gamepad_once_shown();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        take_input(event);
-    }
-    forget_button_changes();
+    take_events_of_the_frame_before(SDL_PollEvent); // a quit here is the page's unload
     SDL_Flip(screen);
     orbitrak_web_frame_presented(++presented_frames);
     double now = emscripten_get_now();

@@ -7,14 +7,6 @@
 
 #include <SDL.h>
 
-// Each frame is held for one refresh of a common 60 Hz display, as on the
-// desktop.
-const double frame_hold_milliseconds = 1000.0 / 60;
-
-// A screen that waits for a button gives the browser this long whenever the
-// queue is empty.
-const unsigned int idle_poll_milliseconds = 10;
-
 // The emscripten calls this platform makes, declared as emscripten's
 // headers declare them, so that the files also compile with a compiler that
 // has none: the page's clock in milliseconds and a sleep that yields to the

@@ -67,7 +67,7 @@ build() { # kind environment-setting cmake-options...
     log=$work/$kind-build.log
     if ! { env -u ORBITRAK_ARM_SYSROOT ${setting:+"$setting"} cmake -S "$source_dir" -B "$work/$kind" \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
-        -DORBITRAK_ARM_CHECK=ON "$@" &&
+        -DORBITRAK_PLATFORM=gp2x -DORBITRAK_ARM_CHECK=ON "$@" &&
         cmake --build "$work/$kind" -j2; } >"$log" 2>&1; then
         cat "$log" >&2
         echo "FAIL: the $kind ARM build failed" >&2

@@ -112,7 +112,8 @@ write_pc SDL_mixer SDL_mixer sdl ""
 
 device_build=$work/device
 if ! env -u OPEN2X_ROOT -u PKG_CONFIG_PATH cmake -S "$source_dir" -B "$device_build" \
-    -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOPEN2X_ROOT="$standin" \
+    -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORBITRAK_PLATFORM=gp2x \
+    -DOPEN2X_ROOT="$standin" \
     >"$work/configure.log" 2>&1; then
     cat "$work/configure.log" >&2
     fail "stand-in toolchain: the configuration failed"
@@ -166,7 +167,8 @@ fi
 
 static_build=$work/device-static
 if ! env -u OPEN2X_ROOT -u PKG_CONFIG_PATH cmake -S "$source_dir" -B "$static_build" \
-    -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DOPEN2X_ROOT="$standin" \
+    -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORBITRAK_PLATFORM=gp2x \
+    -DOPEN2X_ROOT="$standin" \
     -DORBITRAK_STATIC=ON >"$work/configure-static.log" 2>&1; then
     cat "$work/configure-static.log" >&2
     fail "ORBITRAK_STATIC: the configuration failed"
