@@ -8,6 +8,7 @@
 //            animation (and Escape on the result screen, in the first run).
 // Usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR  (DISPLAY set)
 // Prints "name value" lines. Nothing here passes or fails on a time.
+#include "frame_numbers.h"
 #include "monotonic.h"
 
 #include <X11/Xlib.h>
@@ -226,7 +227,7 @@ int main(int argc, char **argv)
             return 1;
         latencies.push_back((run.frames()[1] - pressed) / 1e6);
         if (run_number == 0) {
-            if (!run.wait_for_frames(352))
+            if (!run.wait_for_frames(static_cast<size_t>(result_frame)))
                 return 1;
             print_idle(run, "result");
         } else if (!run.wait_for_frames(10)) {

@@ -6,6 +6,7 @@
 //            frames 10 and 350 (from the rss_probe preload).
 // Usage: process_bench RUNS PROGRAM BARE TEST_DRIVER RSS_PROBE DATA_DIR
 // Prints "name value" lines.
+#include "frame_numbers.h"
 #include "monotonic.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ int main(int argc, char **argv)
     fs::path rss_log = folder.path / "rss";
     pid_t child = start(program, folder.path,
                         {{"LD_PRELOAD", probe.string() + ":" + driver.string()},
-                         {"ORBITRAK_TEST_PRESS_AFTER", "1,352"},
+                         {"ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result()},
                          {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()},
                          {"ORBITRAK_RSS_FRAMES", "1,10,100,251,350,352"},
                          {"ORBITRAK_RSS_LOG", rss_log.string()}});

@@ -2,6 +2,7 @@
 // IMG_Load and SDL_FreeSurface are wrapped at link time to follow which
 // picture surfaces are alive.
 #include "drawing.h"
+#include "frame_numbers.h"
 #include "lifecycle.h"
 #include "media_release.h"
 #include "screen_capture.h"
@@ -65,8 +66,7 @@ class Drawing : public ::testing::Test {
         if (folder)
             return;
         folder = std::make_unique<WorkingFolder>("drawing");
-        fs::copy_file(data_dir() / "arial.ttf", "arial.ttf");
-        ASSERT_TRUE(make_test_picture().save("satellite.png"));
+        ASSERT_TRUE(folder->picture_saved);
         open_media();
     }
 
@@ -91,7 +91,7 @@ TEST_F(Drawing, OneFontHandleIsOpenAfterEachChangeOfSize)
 
 TEST_F(Drawing, OnePictureSurfaceIsHeldAfterEveryLoad)
 {
-    for (int load = 1; load <= 350; ++load) {
+    for (int load = 1; load <= show_frame_count; ++load) { // once a frame of the show
         load_satellite_image();
         ASSERT_EQ(loaded_pictures.size(), 1u) << "after load " << load;
         ASSERT_EQ(*loaded_pictures.begin(), satellite_image);

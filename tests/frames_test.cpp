@@ -1,7 +1,9 @@
 // Runs the program's screens in this process on the real SDL stack and checks
 // every frame it presents. SDL_Flip is wrapped at link time to keep a copy.
 #include "button_wait.h"
+#include "constants.h"
 #include "drawing.h"
+#include "frame_numbers.h"
 #include "lifecycle.h"
 #include "media_release.h"
 #include "screen_capture.h"
@@ -14,12 +16,13 @@
 
 namespace {
 
+// Every frame presented, in order: frame n (frame_numbers.h) is presented[n - 1].
 std::vector<Frame> presented;
 
-const int title_frame = 0;
-const int first_locating_frame = 1;
-const int first_found_frame = 251;
-const int result_frame = 351;
+const Frame &presented_frame(int frame)
+{
+    return presented.at(static_cast<size_t>(frame - 1));
+}
 
 const Rgb title_blue{0, 0, 255};
 const Rgb search_blue{0, 0, 200};
@@ -85,8 +88,7 @@ class PresentedFrames : public ::testing::Test {
         if (folder)
             return;
         folder = std::make_unique<WorkingFolder>("frames");
-        std::filesystem::copy_file(data_dir() / "arial.ttf", "arial.ttf");
-        ASSERT_TRUE(make_test_picture().save("satellite.png"));
+        ASSERT_TRUE(folder->picture_saved);
 
         open_media();
         show_title_screen();
@@ -107,9 +109,14 @@ class PresentedFrames : public ::testing::Test {
     static inline int status_font_height = 0;
 };
 
+// The one place the run's shape is written as numbers: every other test counts
+// frames as frame_numbers.h derives them from the program's constants, so
+// this is where those constants are held to the show.
 TEST_F(PresentedFrames, TitleLocatingFoundAndResultMake352Frames)
 {
     EXPECT_EQ(presented.size(), 352u);
+    EXPECT_EQ(run_frame_count, 352);
+    EXPECT_EQ(first_found_frame, 252) << "250 locating frames after the title";
     for (const Frame &frame : presented) {
         EXPECT_EQ(frame.width, 320);
         EXPECT_EQ(frame.height, 240);
@@ -118,15 +125,15 @@ TEST_F(PresentedFrames, TitleLocatingFoundAndResultMake352Frames)
 
 TEST_F(PresentedFrames, TitleScreenIsWhiteTextOnBlue)
 {
-    ASSERT_GT(presented.size(), size_t(title_frame));
-    expect_text_only_in(presented[title_frame], title_blue,
+    ASSERT_GE(presented.size(), size_t(title_frame));
+    expect_text_only_in(presented_frame(title_frame), title_blue,
                         {text_box("arial.ttf", 24, "Orbitrak System.", 50, 0),
                          small_text("Press any key to continue...", 80, 30)},
                         "title");
 }
 
 struct SatellitePlace {
-    int frame; // index among the presented frames
+    int frame; // its number (frame_numbers.h)
     int x, y;
 };
 
@@ -144,8 +151,8 @@ class SatellitePosition : public PresentedFrames,
 TEST_P(SatellitePosition, PictureRegionLiesWhereExpected)
 {
     const SatellitePlace place = GetParam();
-    ASSERT_GT(presented.size(), size_t(place.frame));
-    const Frame &frame = presented[place.frame];
+    ASSERT_GE(presented.size(), size_t(place.frame));
+    const Frame &frame = presented_frame(place.frame);
     const Image picture = make_test_picture();
     int band = 0, square = 0, wrong = 0;
     for (int py = 0; py < shown_height; ++py)
@@ -164,16 +171,16 @@ TEST_P(SatellitePosition, PictureRegionLiesWhereExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(LocatingAndFound, SatellitePosition,
-                         ::testing::Values(SatellitePlace{first_locating_frame + 0, 0, 20},
-                                           SatellitePlace{first_locating_frame + 9, 9, 20},
-                                           SatellitePlace{first_locating_frame + 10, 10, 19},
-                                           SatellitePlace{first_locating_frame + 99, 99, 11},
-                                           SatellitePlace{first_locating_frame + 100, 100, 10},
-                                           SatellitePlace{first_locating_frame + 109, 109, 10},
-                                           SatellitePlace{first_locating_frame + 110, 110, 11},
-                                           SatellitePlace{first_locating_frame + 249, 249, 24},
+                         ::testing::Values(SatellitePlace{first_show_frame + 0, 0, 20},
+                                           SatellitePlace{first_show_frame + 9, 9, 20},
+                                           SatellitePlace{first_show_frame + 10, 10, 19},
+                                           SatellitePlace{first_show_frame + 99, 99, 11},
+                                           SatellitePlace{first_show_frame + 100, 100, 10},
+                                           SatellitePlace{first_show_frame + 109, 109, 10},
+                                           SatellitePlace{first_show_frame + 110, 110, 11},
+                                           SatellitePlace{first_show_frame + 249, 249, 24},
                                            SatellitePlace{first_found_frame, 180, 30},
-                                           SatellitePlace{result_frame - 1, 180, 30}),
+                                           SatellitePlace{last_show_frame, 180, 30}),
                          [](const auto &info) {
                              return "frame_" + std::to_string(info.param.frame);
                          });
@@ -182,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(LocatingAndFound, SatellitePosition,
 // only when a tenth frame begins.
 TEST_F(PresentedFrames, SatelliteDriftsOnePixelPerFrame)
 {
-    ASSERT_EQ(presented.size(), 352u);
+    ASSERT_EQ(presented.size(), size_t(run_frame_count));
     auto band_corner = [](const Frame &frame) {
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x)
@@ -190,9 +197,9 @@ TEST_F(PresentedFrames, SatelliteDriftsOnePixelPerFrame)
                     return std::pair<int, int>(x, y);
         return std::pair<int, int>(-1, -1);
     };
-    auto previous = band_corner(presented[first_locating_frame]);
-    for (int i = 1; i < 250; ++i) {
-        auto now = band_corner(presented[first_locating_frame + i]);
+    auto previous = band_corner(presented_frame(first_show_frame));
+    for (int i = 1; i < locating_frame_count; ++i) {
+        auto now = band_corner(presented_frame(first_show_frame + i));
         EXPECT_EQ(now.first - previous.first, 1) << "locating frame " << i;
         int rise = now.second - previous.second;
         EXPECT_EQ(rise != 0, i % 10 == 0) << "locating frame " << i;
@@ -203,18 +210,17 @@ TEST_F(PresentedFrames, SatelliteDriftsOnePixelPerFrame)
 
 TEST_F(PresentedFrames, StatusLineSaysLocatingThenFound)
 {
-    ASSERT_EQ(presented.size(), 352u);
+    ASSERT_EQ(presented.size(), size_t(run_frame_count));
     struct Phase {
         int first, last;
         const char *text;
     };
-    for (Phase phase :
-         {Phase{first_locating_frame, first_found_frame - 1, "Locating satellite . . ."},
-          Phase{first_found_frame, result_frame - 1, "Found satellite."}}) {
+    for (Phase phase : {Phase{first_show_frame, first_found_frame - 1, "Locating satellite . . ."},
+                        Phase{first_found_frame, last_show_frame, "Found satellite."}}) {
         Box status = small_text(phase.text, 100, 0);
         for (int i = phase.first; i <= phase.last; ++i) {
             // Above the lowest point the satellite reaches, only the status line is drawn.
-            Frame top = presented[i];
+            Frame top = presented_frame(i);
             top.height = 10;
             top.pixels.resize(static_cast<size_t>(top.width) * top.height);
             int outside = top.count([](Rgb pixel) { return pixel != search_blue; });
@@ -229,24 +235,26 @@ TEST_F(PresentedFrames, StatusLineSaysLocatingThenFound)
 
 TEST_F(PresentedFrames, FoundHoldIsOneFrameShownOneHundredTimes)
 {
-    ASSERT_EQ(presented.size(), 352u);
-    for (int i = first_found_frame + 1; i < result_frame; ++i)
-        EXPECT_EQ(presented[i].pixels == presented[first_found_frame].pixels, true) << i;
-    EXPECT_NE(presented[first_found_frame].pixels, presented[first_found_frame - 1].pixels);
+    ASSERT_EQ(presented.size(), size_t(run_frame_count));
+    for (int i = first_found_frame + 1; i <= last_show_frame; ++i)
+        EXPECT_EQ(presented_frame(i).pixels == presented_frame(first_found_frame).pixels, true)
+            << i;
+    EXPECT_NE(presented_frame(first_found_frame).pixels,
+              presented_frame(first_found_frame - 1).pixels);
 }
 
 TEST_F(PresentedFrames, MagentaAndTheMarkerNeverReachTheScreen)
 {
-    for (size_t i = 0; i < presented.size(); ++i) {
-        EXPECT_EQ(presented[i].count(marker_colour), 0) << "frame " << i;
-        EXPECT_EQ(presented[i].count(magenta), 0) << "frame " << i;
+    for (int frame = title_frame; frame <= static_cast<int>(presented.size()); ++frame) {
+        EXPECT_EQ(presented_frame(frame).count(marker_colour), 0) << "frame " << frame;
+        EXPECT_EQ(presented_frame(frame).count(magenta), 0) << "frame " << frame;
     }
 }
 
 TEST_F(PresentedFrames, ResultScreenIsAHugeXAboveTheLine)
 {
-    ASSERT_EQ(presented.size(), 352u);
-    const Frame &result = presented[result_frame];
+    ASSERT_EQ(presented.size(), size_t(run_frame_count));
+    const Frame &result = presented_frame(result_frame);
     Box mark = text_box("arial.ttf", 124, "X", 120, 50);
     expect_text_only_in(result, result_blue, {mark, small_text("You are here (-;", 100, 180)},
                         "result");

@@ -5,6 +5,8 @@
 // Usage: node bench/web/page.mjs WEB_DIR  (bench/web/run.sh builds and runs it)
 const {address, serve, startChromium} = await import(
   new URL('../../tests/web/browser.mjs', import.meta.url));
+const {presentedTimes, resultFrame, titleFrame, waitForFrame, watchFrames} = await import(
+  new URL('../../tests/web/watch.mjs', import.meta.url));
 
 const loads = 5;
 const idleSeconds = 3;
@@ -15,12 +17,8 @@ const server = await serve(webDir);
 const chromium = await startChromium();
 const page = await chromium.browser.newPage();
 await page.setViewport({width: 1000, height: 800});
-await page.evaluateOnNewDocument(() => {
-  window.presented = [];
-  document.addEventListener('orbitrak-frame', () => window.presented.push(performance.now()), true);
-});
-const framesPresented = (count) =>
-  page.waitForFunction((n) => window.presented.length >= n, {timeout: 60000}, count);
+await page.evaluateOnNewDocument(watchFrames, []);
+const framesPresented = (count) => waitForFrame(page, count, 60000);
 
 // The main thread's busy time over a few seconds of waiting, from the
 // browser's own count of its tasks.
@@ -35,13 +33,13 @@ async function mainThreadShare() {
 const titles = [];
 for (let i = 0; i < loads; i++) {
   await page.goto(address(server));
-  await framesPresented(1);
-  titles.push(await page.evaluate(() => window.presented[0]));
+  await framesPresented(titleFrame);
+  titles.push((await presentedTimes(page))[titleFrame - 1]);
 }
 const onTitle = await mainThreadShare();
 await page.keyboard.press('Enter', {delay: 100});
-await framesPresented(352);
-const times = await page.evaluate(() => window.presented);
+await framesPresented(resultFrame);
+const times = await presentedTimes(page);
 const onResult = await mainThreadShare();
 await page.keyboard.press('Enter', {delay: 100});
 await page.waitForSelector('#end:not([hidden])');
@@ -57,5 +55,5 @@ console.log(`time to the title (ms, ${loads} loads, the first one cold): ` +
 console.log(`main thread busy: title ${percent(onTitle)}, result ${percent(onResult)}, ` +
             `after the end ${percent(ended)}`);
 console.log(`frame intervals (ms): 10 % ${at(0.1)}, median ${at(0.5)}, 90 % ${at(0.9)}; ` +
-            `locating and found: ${((times[351] - times[1]) / 1000).toFixed(2)} s ` +
+            `locating and found: ${((times[resultFrame - 1] - times[titleFrame]) / 1000).toFixed(2)} s ` +
             `for ${intervals.length} intervals`);

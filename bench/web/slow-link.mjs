@@ -9,6 +9,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 const {contentTypes, startChromium} = await import(new URL('../../tests/web/browser.mjs', import.meta.url));
+const {presentedTimes, titleFrame, waitForFrame, watchFrames} = await import(
+  new URL('../../tests/web/watch.mjs', import.meta.url));
 
 const linkBytesPerSecond = 1.6e6 / 8;
 const latencyMs = 150;
@@ -53,8 +55,8 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 // the frames.
 async function timeToTitle(page) {
   await page.goto(url);
-  await page.waitForFunction(() => window.titleAt !== undefined, {timeout: 60000});
-  return page.evaluate(() => window.titleAt);
+  await waitForFrame(page, titleFrame, 60000);
+  return (await presentedTimes(page))[titleFrame - 1];
 }
 
 const first = [];
@@ -64,11 +66,7 @@ for (let i = 0; i < visits; i++) {
   const chromium = await startChromium();
   const page = await chromium.browser.newPage();
   await page.setViewport({width: 1000, height: 800});
-  await page.evaluateOnNewDocument(() => {
-    document.addEventListener('orbitrak-frame', () => {
-      window.titleAt ??= performance.now();
-    }, true);
-  });
+  await page.evaluateOnNewDocument(watchFrames, []);
   bytesSent = 0;
   first.push(await timeToTitle(page));
   await sleep(2000); // the rest of the first visit's downloads, if any

@@ -1,17 +1,13 @@
 // The installed folder and the package: what `cmake --install` and CPack lay
 // out from this build, and the installed program running the show from there.
+#include "frame_numbers.h"
 #include "program_process.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <numeric>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,8 +21,7 @@ const char cpack_command[] = ORBITRAK_CPACK_COMMAND;
 const std::string version = ORBITRAK_VERSION;
 
 const char install_folder[] = "orbitrak";
-const int title_frame = 1;
-const int show_frames = 352; // the last one is the result screen
+const auto command_bound = std::chrono::minutes(5); // only limits a broken run
 const char *const data_files[] = {"arial.ttf", "arial.ttf.LICENSE", "satellite.png",
                                   "orbitrak.png"};
 
@@ -49,45 +44,14 @@ std::set<std::string> folder_entries(const fs::path &folder)
     return names;
 }
 
-// Runs a command to its end with its output in log; returns its exit status,
-// or -1 if it did not exit normally.
-int run_command(const std::vector<std::string> &arguments, const fs::path &log)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0)
-            _exit(127);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // Installs this build under prefix; the program's folder.
-fs::path install_into(const fs::path &prefix, const fs::path &log_folder)
+fs::path install_into(const fs::path &prefix)
 {
-    fs::path log = log_folder / "install.log";
-    int status = run_command(
-        {cmake_command, "--install", build_dir.string(), "--prefix", prefix.string()}, log);
-    EXPECT_EQ(status, 0) << read_file(log);
+    ProgramExit installed =
+        run_command({cmake_command, "--install", build_dir.string(), "--prefix", prefix.string()},
+                    command_bound, true);
+    EXPECT_EQ(installed.status, 0) << installed.output;
     return prefix / install_folder;
-}
-
-// The frame numbers in a frame log, in order.
-std::vector<int> logged_frames(const fs::path &log)
-{
-    std::vector<int> frames;
-    for (const LoggedFrame &frame : read_frame_log(log))
-        frames.push_back(frame.frame);
-    return frames;
 }
 
 // Points the process runner at another executable for one test.
@@ -130,8 +94,7 @@ void expect_program_folder(const fs::path &folder)
 TEST(Install, LaysOutOneFolderWithTheProgramAndItsFiles)
 {
     ScratchFolder prefix("install-prefix");
-    ScratchFolder logs("install-logs");
-    fs::path folder = install_into(prefix.path, logs.path);
+    fs::path folder = install_into(prefix.path);
 
     EXPECT_EQ(folder_entries(prefix.path), std::set<std::string>{install_folder});
     expect_program_folder(folder);
@@ -141,23 +104,20 @@ TEST(Install, InstalledProgramRunsTheWholeShowFromItsFolder)
 {
     ScratchFolder prefix("install-prefix");
     ScratchFolder logs("install-logs");
-    fs::path folder = install_into(prefix.path, logs.path);
+    fs::path folder = install_into(prefix.path);
     ProgramOverride installed(folder / program_name());
 
     // No menu program to hand back to: the program ends with status 0.
     fs::path frame_log = logs.path / "frames.log";
     ProgramExit result =
-        run_program(folder, {{"ORBITRAK_TEST_PRESS_AFTER",
-                              std::to_string(title_frame) + "," + std::to_string(show_frames)},
+        run_program(folder, {{"ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result()},
                              {"ORBITRAK_TEST_FRAME_LOG", frame_log.string()},
                              {"ORBITRAK_TEST_MENU", (logs.path / "no-menu").string()}});
 
     ASSERT_FALSE(result.timed_out);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0) << result.output;
-    std::vector<int> every_frame(show_frames);
-    std::iota(every_frame.begin(), every_frame.end(), 1);
-    EXPECT_EQ(logged_frames(frame_log), every_frame);
+    EXPECT_EQ(frame_numbers(read_frame_log(frame_log)), frames_up_to(run_frame_count));
 }
 
 // The zip for the device, a tarball for a desktop; either unpacks into the
@@ -165,16 +125,15 @@ TEST(Install, InstalledProgramRunsTheWholeShowFromItsFolder)
 TEST(Install, PackageUnpacksIntoTheProgramFolder)
 {
     ScratchFolder packages("install-packages");
-    ScratchFolder logs("install-logs");
-    fs::path log = logs.path / "cpack.log";
-    int status = run_command({cpack_command, "--config", (build_dir / "CPackConfig.cmake").string(),
-                              "-B", packages.path.string()},
-                             log);
-    ASSERT_EQ(status, 0) << read_file(log);
+    ProgramExit packed =
+        run_command({cpack_command, "--config", (build_dir / "CPackConfig.cmake").string(), "-B",
+                     packages.path.string()},
+                    command_bound, true);
+    ASSERT_EQ(packed.status, 0) << packed.output;
 
     std::set<std::string> made = folder_entries(packages.path);
     made.erase("_CPack_Packages"); // CPack's own work folder
-    ASSERT_EQ(made.size(), 1u) << read_file(log);
+    ASSERT_EQ(made.size(), 1u) << packed.output;
     std::string package = *made.begin();
     if (device_build()) {
         EXPECT_EQ(package, "orbitrak-" + version + "-gp2x.zip");
@@ -184,11 +143,11 @@ TEST(Install, PackageUnpacksIntoTheProgramFolder)
     }
 
     ScratchFolder unpacked("install-unpacked");
-    log = logs.path / "unpack.log";
-    status = run_command({cmake_command, "-E", "chdir", unpacked.path.string(), cmake_command, "-E",
-                          "tar", "xf", (packages.path / package).string()},
-                         log);
-    ASSERT_EQ(status, 0) << read_file(log);
+    ProgramExit unpacking =
+        run_command({cmake_command, "-E", "chdir", unpacked.path.string(), cmake_command, "-E",
+                     "tar", "xf", (packages.path / package).string()},
+                    command_bound, true);
+    ASSERT_EQ(unpacking.status, 0) << unpacking.output;
     EXPECT_EQ(folder_entries(unpacked.path), std::set<std::string>{install_folder});
     expect_program_folder(unpacked.path / install_folder);
 }

@@ -11,7 +11,7 @@ made=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-screens-test-XXXXXX")
 trap 'rm -rf "$made"' EXIT
 "$source_dir/tools/make-screens.sh" "$build_dir" "$made" >/dev/null
 
-if ! "$screens_match" "$source_dir/docs" "$made"; then
+if ! "$screens_match" --as-the-loaded-sdl "$source_dir/docs" "$made" title.png locating.png found.png result.png show.gif; then
     echo "regenerate the screens on the classic SDL 1.2: tools/make-screens.sh $build_dir" >&2
     exit 1
 fi

@@ -214,9 +214,9 @@ native_show window-classic "" --scale $scale
 # black; the sdl12-compat's but for SDL 2's x86 blending of text (MMX), which
 # leaves the blue of a partly covered pixel up to 2 levels lower.
 compare_with_native() { # frames, what
-    "$tests/compare_frames.py" "$1" "$native/window-classic/frames" ||
+    "$(dirname "$native_driver")/frames_match" "$native/window-classic/frames" "$1" ||
         fail "$2: the frames are not the native program's on the classic SDL 1.2 at scale $scale"
-    "$tests/compare_frames.py" "$1" "$native/fullscreen-compat/frames" --blue-tolerance 2 ||
+    "$(dirname "$native_driver")/frames_match" --sdl12-compat "$1" "$native/fullscreen-compat/frames" ||
         fail "$2: the frames are not the native program's on sdl12-compat"
 }
 

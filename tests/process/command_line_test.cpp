@@ -61,7 +61,7 @@ TEST_P(CommandLine, AnswersRunsOrRejects)
     const Outcome outcome = desktop_build() ? row.desktop_outcome : Outcome::runs;
     RunFolder folder(std::string("command-line-") + row.name);
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1,352";
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
     StartOptions options;
     options.arguments = row.arguments;
     options.capture_stderr = true;
@@ -101,11 +101,11 @@ TEST_P(CommandLine, AnswersRunsOrRejects)
         EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
         const int width = desktop_build() ? row.window_width : 320;
         if (width > 0) {
-            EXPECT_EQ(presented, static_cast<size_t>(result_frame));
+            EXPECT_EQ(presented, static_cast<size_t>(run_frame_count));
             for (const LoggedFrame &frame : frames)
                 ASSERT_EQ(frame.width, width) << "frame " << frame.frame;
         } else {
-            EXPECT_GE(presented, static_cast<size_t>(result_frame));
+            EXPECT_GE(presented, static_cast<size_t>(run_frame_count));
         }
         break;
     }

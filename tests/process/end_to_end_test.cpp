@@ -39,7 +39,7 @@ TEST_P(FullRun, PresentsEveryFrameWritesTheConsoleLineOnceAndHandsBack)
     const FullRunCase &run = GetParam();
     RunFolder folder(run.name);
     auto variables = run.menu_present ? folder.with_menu_stand_in() : folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1,352";
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
     variables["ORBITRAK_TEST_PASSED_ON"] = "a value the menu must see, with spaces";
     StartOptions options;
     options.stdout_to_pipe = run.stdout_to_pipe;
@@ -50,7 +50,7 @@ TEST_P(FullRun, PresentsEveryFrameWritesTheConsoleLineOnceAndHandsBack)
     ASSERT_FALSE(ended.timed_out);
     ASSERT_TRUE(ended.exited) << "ended by signal " << ended.signal;
     EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(result_frame));
+    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(run_frame_count));
     // Exactly once, and whole, whether or not the process was replaced.
     EXPECT_EQ(ended.output, std::string(console_line) + "\n");
 
@@ -104,7 +104,7 @@ TEST(DeviceSignals, DuringTheTitleLeaveTheProgramWaitingForAPress)
     RunFolder folder("signals-during-title");
     auto variables = folder.without_menu();
     variables["ORBITRAK_TEST_PRESS_ON_SIGUSR1"] = "1";
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "352";
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = std::to_string(result_frame);
     ProgramProcess program = start_program(folder.work, variables);
     ProgramGuard guard(program);
     ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound));
@@ -122,7 +122,7 @@ TEST(DeviceSignals, DuringTheTitleLeaveTheProgramWaitingForAPress)
     ProgramExit ended = wait_for_program(program, run_bound);
     ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
     EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(result_frame));
+    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(run_frame_count));
 }
 
 // A press that arrives while the show is busy is no reason to cut it short.
@@ -130,7 +130,7 @@ TEST(Pressing, DuringTheShowDoesNotCutItShort)
 {
     RunFolder folder("press-during-show");
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1,352";
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
     variables["ORBITRAK_TEST_PUSH_AT"] = "2,100,251,252,300";
 
     ProgramExit ended = run_program(folder.work, variables, run_bound);
@@ -138,7 +138,7 @@ TEST(Pressing, DuringTheShowDoesNotCutItShort)
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.status, 0);
     // Every locating and found frame, then the result screen.
-    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(result_frame));
+    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(run_frame_count));
 }
 
 } // namespace

@@ -9,12 +9,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -100,28 +100,19 @@ void damage(const fs::path &file, Fault fault)
 }
 
 // Runs `reason` in a child process working in folder and returns what it
-// wrote: the library's own message for the same failure, fresh from the
+// gave: the library's own message for the same failure, fresh from the
 // library, without touching this process's SDL state.
 std::string in_child(const fs::path &folder, const std::function<std::string()> &reason)
 {
-    int ends[2];
-    if (pipe(ends) != 0)
-        return "(no pipe)";
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        std::string text = chdir(folder.c_str()) == 0 ? reason() : "(no folder)";
-        ssize_t written = write(ends[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(ends[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(got));
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
-    return text;
+    ProgramExit child = run_in_child(
+        folder,
+        [&] {
+            std::fputs(reason().c_str(), stdout);
+            std::fflush(stdout);
+            _exit(0);
+        },
+        failure_bound);
+    return child.exited && child.status == 0 ? child.output : "(the child failed)";
 }
 
 std::string library_reason(const fs::path &folder, Broken broken)
@@ -159,7 +150,8 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
     if (failure.broken == Broken::picture)
         damage(folder.work / picture_file, failure.fault);
     auto variables = menu_present ? folder.with_menu_stand_in() : folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1"; // into the show, where the picture is loaded
+    variables["ORBITRAK_TEST_PRESS_AFTER"] =
+        std::to_string(title_frame); // into the show, where the picture is loaded
     if (failure.broken == Broken::display)
         variables["SDL_VIDEODRIVER"] = missing_video_driver;
     // A file that is not there is named with the system's reason, a font cut
@@ -223,7 +215,7 @@ TEST_P(DesktopDamagedIcon, OnlyMeansNoIcon)
     RunFolder folder("icon");
     damage(folder.work / icon_file, GetParam());
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1," + std::to_string(result_frame);
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
     StartOptions options;
     options.capture_stderr = true;
 
@@ -233,7 +225,7 @@ TEST_P(DesktopDamagedIcon, OnlyMeansNoIcon)
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
     EXPECT_EQ(ended.errors, "");
-    EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(result_frame));
+    EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(run_frame_count));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DesktopDamagedIcon,

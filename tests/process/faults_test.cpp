@@ -156,7 +156,8 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
     damage(folder.work, fault.damage);
     std::unique_ptr<VirtualDisplay> server;
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1"; // into the show, where the picture is loaded
+    variables["ORBITRAK_TEST_PRESS_AFTER"] =
+        std::to_string(title_frame); // into the show, where the picture is loaded
     if (fault.display != Display::dummy) {
         variables["SDL_VIDEODRIVER"] = ""; // the program's own choice
         variables["DISPLAY"] = "";

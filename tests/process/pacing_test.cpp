@@ -17,11 +17,11 @@ std::vector<LoggedFrame> run_and_log_frames()
 {
     RunFolder folder("pacing");
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] = "1,352";
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
     ProgramExit ended = run_program(folder.work, variables, run_bound);
     EXPECT_TRUE(ended.exited && ended.status == 0);
     std::vector<LoggedFrame> frames = read_frame_log(folder.frame_log);
-    EXPECT_EQ(frame_numbers(frames), frames_up_to(result_frame));
+    EXPECT_EQ(frame_numbers(frames), frames_up_to(run_frame_count));
     return frames;
 }
 
@@ -34,7 +34,7 @@ long long show_nanoseconds(const std::vector<LoggedFrame> &frames)
 TEST(DesktopPacing, HoldsEveryShowFrameForOneRefresh)
 {
     std::vector<LoggedFrame> frames = run_and_log_frames();
-    ASSERT_EQ(frames.size(), static_cast<size_t>(result_frame));
+    ASSERT_EQ(frames.size(), static_cast<size_t>(run_frame_count));
 
     EXPECT_GE(show_nanoseconds(frames), show_frame_count * refresh_nanoseconds);
     for (int frame = first_show_frame; frame < result_frame; ++frame) {
@@ -52,7 +52,7 @@ TEST(DesktopPacing, HoldsEveryShowFrameForOneRefresh)
 TEST(DevicePacing, DoesNotHoldFrames)
 {
     std::vector<LoggedFrame> frames = run_and_log_frames();
-    ASSERT_EQ(frames.size(), static_cast<size_t>(result_frame));
+    ASSERT_EQ(frames.size(), static_cast<size_t>(run_frame_count));
     const LoggedFrame &first = frames[first_show_frame - 1];
     const LoggedFrame &result = frames[result_frame - 1];
     ASSERT_GE(first.run, 0) << "no scheduler statistics in /proc";

@@ -105,30 +105,3 @@ ProgramGuard::~ProgramGuard()
     if (program_running(process))
         kill_program(process);
 }
-
-std::vector<std::string> output_lines(const std::string &output)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(output.substr(start, end - start));
-    if (start < output.size())
-        lines.push_back(output.substr(start));
-    return lines;
-}
-
-std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames)
-{
-    std::vector<int> numbers;
-    for (const LoggedFrame &frame : frames)
-        numbers.push_back(frame.frame);
-    return numbers;
-}
-
-std::vector<int> frames_up_to(int count)
-{
-    std::vector<int> numbers;
-    for (int frame = 1; frame <= count; ++frame)
-        numbers.push_back(frame);
-    return numbers;
-}

@@ -1,9 +1,10 @@
-// What the process tests share: the frames of a run as the driver counts them,
-// the console line, a working folder with a stand-in menu, and a guard that
-// never leaves a program running after its test.
+// What the process tests share: the console line, a working folder with a
+// stand-in menu, and a guard that never leaves a program running after its
+// test. The frames of a run are numbered in frame_numbers.h.
 #ifndef ORBITRAK_PROCESS_CHECKS_H
 #define ORBITRAK_PROCESS_CHECKS_H
 
+#include "frame_numbers.h"
 #include "program_process.h"
 
 #include <filesystem>
@@ -11,13 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Presented frames, counted from 1 as the driver does.
-const int title_frame = 1;
-const int first_show_frame = 2;   // the first locating frame
-const int last_show_frame = 351;  // the last found frame
-const int result_frame = 352;     // the result screen, the last frame of a run
-const int show_frame_count = 350; // locating and found frames
 
 const char console_line[] = "If you can read this then your Serial Cable is working!";
 const char device_menu_program[] = "/usr/gp2x/gp2xmenu";
@@ -87,14 +81,5 @@ struct ProgramGuard {
     ProgramGuard &operator=(const ProgramGuard &) = delete;
     ProgramProcess process;
 };
-
-// The lines of an output, without their newlines.
-std::vector<std::string> output_lines(const std::string &output);
-
-// The frame numbers of a log, in the order they were presented.
-std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames);
-
-// 1, 2, ..., count.
-std::vector<int> frames_up_to(int count);
 
 #endif

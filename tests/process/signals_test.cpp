@@ -61,7 +61,7 @@ TEST_P(DeviceSignalBursts, NeitherEndNorStopTheRun)
         << "the press after the title screen was not taken";
     send_burst(program.pid, random);
     const size_t after_burst = frames_logged();
-    ASSERT_TRUE(after_burst == result_frame ||
+    ASSERT_TRUE(after_burst == static_cast<size_t>(result_frame) ||
                 wait_for_frames(folder.frame_log, after_burst + 1, run_bound))
         << "the show stopped at frame " << after_burst;
     ASSERT_TRUE(wait_for_frames(folder.frame_log, result_frame, run_bound));
@@ -76,14 +76,11 @@ TEST_P(DeviceSignalBursts, NeitherEndNorStopTheRun)
     ProgramExit ended = wait_for_program(program, run_bound);
     ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
     EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(result_frame));
+    EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(run_frame_count));
     EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DeviceSignalBursts, testing::Range(1, run_count + 1));
-
-enum class Stage { title, show, result };
-const char *const stage_names[] = {"Title", "Show", "Result"};
 
 struct LeavingCase {
     int signal;
@@ -92,13 +89,12 @@ struct LeavingCase {
 
 void PrintTo(const LeavingCase &leaving, std::ostream *out)
 {
-    *out << sigabbrev_np(leaving.signal) << stage_names[static_cast<int>(leaving.stage)];
+    *out << sigabbrev_np(leaving.signal) << stage_name(leaving.stage);
 }
 
 // Enough runs of each case to catch a signal that sometimes lands at a bad
 // moment; the stages are reached in frames presented.
 const int desktop_runs_per_case = 3;
-const size_t mid_show_frame = 150;
 // Only a program that does not end comes near it, under a sanitizer and beside
 // other tests too; bench/desktop.sh measures how long leaving takes.
 const auto leaving_bound = std::chrono::seconds(30);
@@ -113,15 +109,14 @@ TEST_P(DesktopSignals, EndTheProgramBySignalWithItsLineOut)
         RunFolder folder("leaving-" + std::to_string(leaving.signal));
         auto variables = folder.without_menu();
         if (leaving.stage != Stage::title)
-            variables["ORBITRAK_TEST_PRESS_AFTER"] = "1"; // into the show, then to the result
+            variables["ORBITRAK_TEST_PRESS_AFTER"] =
+                std::to_string(title_frame); // into the show, then to the result
         StartOptions options;
         options.stdout_to_pipe = true; // block-buffered: only a flush gets the line out
         ProgramProcess program = start_program(folder.work, variables, options);
         ProgramGuard guard(program);
 
-        const size_t stage_frame = leaving.stage == Stage::title  ? title_frame
-                                   : leaving.stage == Stage::show ? mid_show_frame
-                                                                  : result_frame;
+        const size_t stage_frame = frame_in_stage(leaving.stage);
         ASSERT_TRUE(wait_for_frames(folder.frame_log, stage_frame, run_bound));
         kill(program.pid, leaving.signal);
         ProgramExit ended = wait_for_program(program, leaving_bound);
@@ -147,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LeavingCase{SIGINT, Stage::result}, LeavingCase{SIGTERM, Stage::result},
                     LeavingCase{SIGHUP, Stage::result}),
     [](const auto &info) {
-        return std::string(sigabbrev_np(info.param.signal)) +
-               stage_names[static_cast<int>(info.param.stage)];
+        return std::string(sigabbrev_np(info.param.signal)) + stage_name(info.param.stage);
     });
 
 } // namespace

@@ -2,8 +2,9 @@
 // working folder. Every row states what must happen: either the whole show
 // runs to its end, or the program stops in order with its one line naming
 // the file and exit status 1. Never a crash, never a hang.
+#include "frame_numbers.h"
 #include "png_fixtures.h"
-#include "program_process.h"
+#include "process_checks.h"
 #include "screen_capture.h"
 
 #include <SDL.h>
@@ -26,13 +27,9 @@ namespace {
 
 const char picture_name[] = "satellite.png";
 const char font_name[] = "arial.ttf";
-const char console_line[] = "If you can read this then your Serial Cable is working!";
-
-const int show_frame_count = 352; // title, 250 locating, 100 found, result
-const int title_frame_count = 1;
 
 // Long enough for the slowest row (a 4000 x 4000 picture decoded in each of
-// 350 frames, under the sanitizers); only a hang comes near it.
+// the show's frames, under the sanitizers); only a hang comes near it.
 const std::chrono::minutes run_bound(4);
 
 const unsigned random_bytes_seed = 20061215;
@@ -54,10 +51,9 @@ enum class Sight {
     body_and_surround, // greyscale has no magenta to key out
 };
 
-// The first found frame, its background, and two pixels of the picture
-// (drawn at found_at): one on the body of write_satellite_like_png's satellite and
+// The first found frame's background, and two pixels of the picture (drawn
+// at found_at): one on the body of write_satellite_like_png's satellite and
 // one in the magenta around it.
-const int first_found_frame = 252;
 const Rgb search_background{0, 0, 200};
 const int found_at_x = 180, found_at_y = 30;
 const int body_x = 32, body_y = 20;
@@ -76,7 +72,7 @@ FileFailure failure_of(const std::string &file)
 {
     if (file == font_name)
         return {"Cannot open the font arial.ttf (", {}, 0};
-    return {"Cannot load the picture satellite.png (", {console_line}, title_frame_count};
+    return {"Cannot load the picture satellite.png (", {console_line}, title_frame};
 }
 
 std::vector<std::uint8_t> random_bytes()
@@ -131,7 +127,7 @@ const BadFileCase bad_file_cases[] = {
     {"PictureRgba", picture_name,
      [](const fs::path &p) { write_satellite_like_png(p, 64, 48, PngColour::rgba); },
      Outcome::show_runs, Sight::body},
-    // Mostly one grey, so it compresses well, but each of the 350 frames still
+    // Mostly one grey, so it compresses well, but each frame of the show still
     // decodes all 16 million pixels (about 40 ms each here; 8-bit grey keeps
     // the decoded surface at 16 MB, a third of what RGB would take).
     {"PictureHuge", picture_name,
@@ -165,21 +161,6 @@ void PrintTo(const BadFileCase &row, std::ostream *out)
     *out << row.name;
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-int count_lines(const fs::path &file)
-{
-    std::string text = read_file(file);
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
 void expect_sight(const fs::path &saved_frame, Sight sight)
 {
     SDL_Surface *surface = SDL_LoadBMP(saved_frame.c_str());
@@ -209,7 +190,7 @@ TEST_P(BadFile, RunsToTheEndOrStopsInOrder)
     const fs::path frame_log = folder.path / ".frames";
     const fs::path frames = folder.path / ".saved";
     std::map<std::string, std::string> variables{
-        {"ORBITRAK_TEST_PRESS_AFTER", "1,352"},
+        {"ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result()},
         {"ORBITRAK_TEST_FRAME_LOG", frame_log.string()},
         {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()}};
     if (row.sight != Sight::unchecked) {
@@ -221,21 +202,20 @@ TEST_P(BadFile, RunsToTheEndOrStopsInOrder)
     ASSERT_FALSE(ended.timed_out) << "still running after the bound";
     ASSERT_FALSE(ended.signalled) << "ended by signal " << ended.signal;
     ASSERT_TRUE(ended.exited);
-    std::vector<std::string> lines = lines_of(ended.output);
+    std::vector<std::string> lines = output_lines(ended.output);
 
     if (row.outcome == Outcome::show_runs) {
         EXPECT_EQ(ended.status, 0) << ended.output;
-        EXPECT_EQ(count_lines(frame_log), show_frame_count);
+        EXPECT_EQ(frame_numbers(read_frame_log(frame_log)), frames_up_to(run_frame_count));
         EXPECT_EQ(lines, std::vector<std::string>{console_line});
         if (row.sight != Sight::unchecked)
-            expect_sight(frames / ("frame-" + std::to_string(first_found_frame) + ".bmp"),
-                         row.sight);
+            expect_sight(frames / saved_frame_name(first_found_frame), row.sight);
         return;
     }
 
     FileFailure failure = failure_of(row.file);
     EXPECT_EQ(ended.status, 1) << ended.output;
-    EXPECT_EQ(count_lines(frame_log), failure.frames_before);
+    EXPECT_EQ(read_frame_log(frame_log).size(), static_cast<size_t>(failure.frames_before));
     ASSERT_EQ(lines.size(), failure.lines_before.size() + 1) << ended.output;
     EXPECT_TRUE(std::equal(failure.lines_before.begin(), failure.lines_before.end(), lines.begin()))
         << ended.output;

@@ -19,16 +19,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <iterator>
 #include <optional>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -224,48 +220,29 @@ bool font_reached_decoder(const ChildResult &result)
 
 // Runs `work` in a child in `folder`, then the program's own hand-back, and
 // judges how the child ended.
-ChildResult run_in_child(const fs::path &folder, void (*work)(),
-                         const std::vector<std::string> &line_starts)
+ChildResult run_mutant(const fs::path &folder, void (*work)(),
+                       const std::vector<std::string> &line_starts)
 {
-    const fs::path output_file = folder / ".stdout";
-    const fs::path error_file = folder / ".stderr";
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0)
-        return {"fork failed", "", ""};
-    if (child == 0) {
-        in_mutant_child = true;
-        int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
-            chdir(folder.c_str()) != 0)
-            _exit(127);
-        work();
-        return_to_menu();
-        std::exit(0);
-    }
-
-    int status = 0;
-    pid_t ended = 0;
-    auto deadline = std::chrono::steady_clock::now() + child_bound;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return {"hung", read_file(output_file), read_file(error_file)};
-    }
-    ChildResult result{"", read_file(output_file), read_file(error_file)};
-    if (WIFSIGNALED(status))
-        result.verdict = "ended by signal " + std::to_string(WTERMSIG(status));
-    else if (WEXITSTATUS(status) == 0 && !result.output.empty())
+    ProgramExit ended = run_in_child(
+        folder,
+        [work] {
+            in_mutant_child = true;
+            work();
+            return_to_menu();
+        },
+        child_bound);
+    if (ended.timed_out)
+        return {"hung", ended.output, ended.errors};
+    ChildResult result{"", ended.output, ended.errors};
+    if (ended.signalled)
+        result.verdict = "ended by signal " + std::to_string(ended.signal);
+    else if (ended.status == 0 && !result.output.empty())
         result.verdict = "wrote output although it loaded the file";
-    else if (WEXITSTATUS(status) == 1 && !(starts_with_one_of(result.output, line_starts) &&
-                                           result.output.find('\n') == result.output.size() - 1))
+    else if (ended.status == 1 && !(starts_with_one_of(result.output, line_starts) &&
+                                    result.output.find('\n') == result.output.size() - 1))
         result.verdict = "stopped without its one line";
-    else if (WEXITSTATUS(status) > 1)
-        result.verdict = "exit status " + std::to_string(WEXITSTATUS(status));
+    else if (ended.status > 1)
+        result.verdict = "exit status " + std::to_string(ended.status);
     return result;
 }
 
@@ -307,7 +284,7 @@ class Mutation : public testing::Test {
         for (int index = first; index <= last; ++index) {
             std::vector<std::uint8_t> mutant = make_mutant(original, seed, index);
             write_bytes(folder.path / name, mutant);
-            ChildResult result = run_in_child(folder.path, work, line_starts);
+            ChildResult result = run_mutant(folder.path, work, line_starts);
             ++made[index % kind_count];
             reached[index % kind_count] += reached_decoder(result) ? 1 : 0;
             if (!result.verdict.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -160,34 +161,16 @@ void copy_data_files(const fs::path &folder)
         fs::copy_file(data_dir() / name, folder / name, fs::copy_options::overwrite_existing);
 }
 
-std::map<std::string, std::string>
-program_environment(const std::map<std::string, std::string> &variables)
-{
-    std::map<std::string, std::string> environment;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
-        std::string text = *entry;
-        size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    environment["SDL_VIDEODRIVER"] = "dummy";
-    environment["SDL_AUDIODRIVER"] = "dummy";
-    environment["LD_PRELOAD"] = test_driver_path().string();
-    for (const auto &[name, value] : variables) {
-        if (value.empty())
-            environment.erase(name);
-        else
-            environment[name] = value;
-    }
-    return environment;
-}
+namespace {
 
-ProgramProcess start_program(const fs::path &folder,
-                             const std::map<std::string, std::string> &variables,
-                             const StartOptions &options)
+// Starts `executable` (looked up on PATH where it has no slash) with the given
+// arguments and environment in folder, as StartOptions says.
+ProgramProcess start_process(const std::string &executable, std::vector<std::string> arguments,
+                             const std::map<std::string, std::string> &environment,
+                             const fs::path &folder, const StartOptions &options)
 {
     std::vector<std::string> entries;
-    for (const auto &[name, value] : program_environment(variables))
+    for (const auto &[name, value] : environment)
         entries.push_back(name + "=" + value);
     std::vector<char *> envp;
     for (std::string &entry : entries)
@@ -204,9 +187,7 @@ ProgramProcess start_program(const fs::path &folder,
     }
     if (options.capture_stderr)
         process.stderr_file = errors_on_failure().next_file();
-    std::string program = program_path().string();
-    std::vector<std::string> arguments = {program};
-    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    arguments.insert(arguments.begin(), executable);
     std::vector<char *> argv;
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
@@ -231,6 +212,8 @@ ProgramProcess start_program(const fs::path &folder,
             if (error_file < 0 || dup2(error_file, STDERR_FILENO) < 0)
                 _exit(127);
         }
+        if (options.stderr_to_stdout && dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+            _exit(127);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         if (options.stderr_closed)
@@ -242,7 +225,7 @@ ProgramProcess start_program(const fs::path &folder,
         sigprocmask(SIG_SETMASK, &none, nullptr);
         signal(SIGINT, interrupt_action);
         signal(SIGTERM, interrupt_action);
-        execve(program.c_str(), argv.data(), envp.data());
+        execvpe(executable.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (options.stdout_to_pipe) {
@@ -251,6 +234,79 @@ ProgramProcess start_program(const fs::path &folder,
         process.stdout_pipe = pipe_ends[0];
     }
     return process;
+}
+
+// The test's own environment.
+std::map<std::string, std::string> test_environment()
+{
+    std::map<std::string, std::string> environment;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            environment[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    return environment;
+}
+
+} // namespace
+
+std::map<std::string, std::string>
+program_environment(const std::map<std::string, std::string> &variables)
+{
+    std::map<std::string, std::string> environment = test_environment();
+    environment["SDL_VIDEODRIVER"] = "dummy";
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    environment["LD_PRELOAD"] = test_driver_path().string();
+    for (const auto &[name, value] : variables) {
+        if (value.empty())
+            environment.erase(name);
+        else
+            environment[name] = value;
+    }
+    return environment;
+}
+
+ProgramProcess start_program(const fs::path &folder,
+                             const std::map<std::string, std::string> &variables,
+                             const StartOptions &options)
+{
+    return start_process(program_path().string(), options.arguments, program_environment(variables),
+                         folder, options);
+}
+
+ProgramExit run_command(const std::vector<std::string> &command, std::chrono::milliseconds bound,
+                        bool errors_too)
+{
+    StartOptions options;
+    options.stdout_to_pipe = true;
+    options.stderr_to_stdout = errors_too;
+    std::vector<std::string> arguments(command.begin() + 1, command.end());
+    return wait_for_program(
+        start_process(command.at(0), arguments, test_environment(), fs::current_path(), options),
+        bound);
+}
+
+ProgramExit run_in_child(const fs::path &folder, const std::function<void()> &work,
+                         std::chrono::milliseconds bound)
+{
+    ProgramProcess process;
+    process.stdout_file = folder / ".stdout";
+    process.stderr_file = folder / ".stderr";
+    std::fflush(nullptr);
+    process.pid = fork();
+    if (process.pid < 0)
+        throw std::runtime_error("fork failed");
+    if (process.pid == 0) {
+        int out = open(process.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(process.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+            chdir(folder.c_str()) != 0)
+            _exit(127);
+        work();
+        std::exit(0);
+    }
+    return wait_for_program(process, bound);
 }
 
 bool program_running(const ProgramProcess &process)
@@ -421,4 +477,23 @@ bool wait_for_cpu_progress(const ProgramProcess &process, long long ticks,
 void request_press(const ProgramProcess &process)
 {
     kill(process.pid, SIGUSR1);
+}
+
+std::vector<std::string> output_lines(const std::string &output)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(output.substr(start, end - start));
+    if (start < output.size())
+        lines.push_back(output.substr(start));
+    return lines;
+}
+
+std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames)
+{
+    std::vector<int> numbers;
+    for (const LoggedFrame &frame : frames)
+        numbers.push_back(frame.frame);
+    return numbers;
 }

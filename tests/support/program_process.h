@@ -1,6 +1,7 @@
 // Runs the real orbitrak executable as a child process, in a working folder of
 // the test's, with the test driver preloaded, and watches it from outside:
-// its frame log, its CPU time, its exit. Every wait is bounded.
+// its frame log, its CPU time, its exit. Every wait is bounded. Any other
+// command a test runs, it runs the same way (run_command).
 #ifndef ORBITRAK_PROGRAM_PROCESS_H
 #define ORBITRAK_PROGRAM_PROCESS_H
 
@@ -45,6 +46,7 @@ struct StartOptions {
     bool interrupt_signals_ignored = false;
     // Standard error into a file the test reads; otherwise the test's own.
     bool capture_stderr = false;
+    bool stderr_to_stdout = false;      // standard error into standard output, in order
     bool stderr_closed = false;         // started with standard error closed, as by 2>&-
     std::vector<std::string> arguments; // after the program's name
 };
@@ -79,6 +81,18 @@ ProgramExit run_program(const std::filesystem::path &folder,
                         std::chrono::milliseconds bound = std::chrono::seconds(60),
                         const StartOptions &options = StartOptions());
 
+// Runs a command (command[0] looked up on PATH) with the test's environment,
+// in its working folder, to its end, at most `bound`; killed after that. Its
+// standard output is captured, with its standard error where errors_too.
+ProgramExit run_command(const std::vector<std::string> &command, std::chrono::milliseconds bound,
+                        bool errors_too = false);
+
+// Runs `work` in a forked child of the test working in folder, with its
+// standard output and error in folder's .stdout and .stderr, then ends the
+// child with exit(0) (work may end it itself); at most `bound`, killed after that.
+ProgramExit run_in_child(const std::filesystem::path &folder, const std::function<void()> &work,
+                         std::chrono::milliseconds bound);
+
 // True while the process exists and has not ended.
 bool program_running(const ProgramProcess &process);
 
@@ -87,6 +101,9 @@ ProgramExit kill_program(const ProgramProcess &process);
 
 // Reads a whole file; empty if it does not exist.
 std::string read_file(const std::filesystem::path &file);
+
+// The lines of an output, without their newlines; a last line without one too.
+std::vector<std::string> output_lines(const std::string &output);
 
 // Polls `condition` every few milliseconds until it holds (true) or `bound`
 // has passed (false).
@@ -104,6 +121,9 @@ struct LoggedFrame {
 
 // The complete lines of a frame log written so far.
 std::vector<LoggedFrame> read_frame_log(const std::filesystem::path &log);
+
+// The frame numbers of a log, in the order they were presented.
+std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames);
 
 // Waits until the frame log holds at least `frames` frames, at most `bound`.
 bool wait_for_frames(const std::filesystem::path &log, size_t frames,

@@ -15,11 +15,10 @@ import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {address, browserName, serve, startBrowser} from './browser.mjs';
+import {presented, resultFrame, titleFrame, waitForFrame as waitForFrameOf, waitMs,
+        watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
-const titleFrame = 1;
-const resultFrame = 352;
-const waitMs = 30000;
 const keyHoldMs = 100;
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -33,13 +32,12 @@ const screenWords = [
   'The show has ended.',
 ];
 
-// Runs in the page before its own scripts: the frames presented, each text
-// the live region is given (in order, as it is given), and the window's
-// unload listeners still in place.
+// Runs in the page before its own scripts, beside watch.mjs's watchFrames:
+// each text the live region is given (in order, as it is given), the window's
+// unload listeners still in place, and the page's shows (persisted or not).
 function watchPage() {
-  window.orbitrakWatch = {frames: 0, said: [], unloadListeners: 0, shows: []};
-  const watch = window.orbitrakWatch;
-  document.addEventListener('orbitrak-frame', (event) => { watch.frames = event.detail; }, true);
+  window.orbitrakPage = {said: [], unloadListeners: 0, shows: []};
+  const watch = window.orbitrakPage;
   const add = window.addEventListener;
   const remove = window.removeEventListener;
   const listeners = new Set();
@@ -91,9 +89,8 @@ let server;
 let started;
 let page;
 
-const frames = (on = page) => on.evaluate(() => window.orbitrakWatch.frames);
-const waitForFrame = (number, on = page) =>
-  on.waitForFunction((n) => window.orbitrakWatch.frames >= n, {timeout: waitMs}, number);
+const frames = (on = page) => presented(on);
+const waitForFrame = (number, on = page) => waitForFrameOf(on, number);
 const focused = (on = page) => on.evaluate(() => document.activeElement?.id ?? null);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -102,7 +99,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function pressForNewShow(key) {
   const origin = await page.evaluate(() => performance.timeOrigin);
   await page.keyboard.press(key, {delay: keyHoldMs});
-  await page.waitForFunction((old) => performance.timeOrigin !== old && window.orbitrakWatch?.frames >= 1,
+  await page.waitForFunction((old) => performance.timeOrigin !== old && window.orbitrakWatch?.presented >= 1,
                              {timeout: waitMs}, origin);
 }
 
@@ -110,6 +107,7 @@ async function newPage() {
   const opened = await started.browser.newPage();
   opened.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await opened.setViewport({width: 1000, height: 800});
+  await opened.evaluateOnNewDocument(watchFrames, []);
   await opened.evaluateOnNewDocument(watchPage);
   return opened;
 }
@@ -146,7 +144,7 @@ test('the title: the picture has the focus, a role and a name; the page has a ma
   }));
   assert.deepEqual(picture, {role: 'application', label: 'Orbitrak\'s screen', tabIndex: 0, inMain: true});
   assert.match(await page.$eval('meta[name="description"]', (meta) => meta.content), /satellite/);
-  assert.equal(await page.evaluate(() => window.orbitrakWatch.unloadListeners), 0,
+  assert.equal(await page.evaluate(() => window.orbitrakPage.unloadListeners), 0,
                'an unload listener keeps the page out of the back/forward cache');
 });
 
@@ -178,7 +176,7 @@ test('Return on the picture plays the show; each screen\'s words are said once, 
   assert.equal(await focused(), 'screen');
   await page.keyboard.press('Enter', {delay: keyHoldMs});
   await waitForFrame(resultFrame);
-  assert.deepEqual(await page.evaluate(() => window.orbitrakWatch.said), screenWords.slice(0, 4));
+  assert.deepEqual(await page.evaluate(() => window.orbitrakPage.said), screenWords.slice(0, 4));
   const region = await page.$eval('#screen-words', (element) => {
     const box = element.getBoundingClientRect();
     return {role: element.getAttribute('role'), width: box.width, height: box.height};
@@ -196,7 +194,7 @@ test('a key ends the result: the end line is said, the focus goes to Play again;
   await page.keyboard.press('KeyK', {delay: keyHoldMs});
   await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
   assert.equal(await focused(), 'again');
-  assert.deepEqual(await page.evaluate(() => window.orbitrakWatch.said), screenWords);
+  assert.deepEqual(await page.evaluate(() => window.orbitrakPage.said), screenWords);
   assert.deepEqual(await axeViolations(), []);
 });
 
@@ -257,12 +255,12 @@ test('back from another page, the page comes from the back/forward cache and the
   // Back as the browser's button goes (page.goBack would wait for a load,
   // which a page from the cache does not have).
   await page.evaluate(() => history.back());
-  await page.waitForFunction(() => location.pathname === '/' && window.orbitrakWatch?.shows.length > 0 &&
-                                   (window.orbitrakWatch.shows.at(-1) || window.orbitrakWatch.frames > 0),
+  await page.waitForFunction(() => location.pathname === '/' && window.orbitrakPage?.shows.length > 0 &&
+                                   (window.orbitrakPage.shows.at(-1) || window.orbitrakWatch?.presented > 0),
                              {timeout: waitMs});
   const back = await page.evaluate(() => ({
-    shows: window.orbitrakWatch?.shows,
-    frames: window.orbitrakWatch?.frames,
+    shows: window.orbitrakPage?.shows,
+    frames: window.orbitrakWatch?.presented,
     notRestored: performance.getEntriesByType('navigation')[0]?.notRestoredReasons ?? null,
   }));
   t.diagnostic(`back at frame ${back.frames}; page shows (persisted): ${JSON.stringify(back.shows)}`);

@@ -2,6 +2,7 @@
 // from the browser's canvas, and the comparison of a browser frame with the
 // native one.
 import fs from 'node:fs';
+import path from 'node:path';
 
 export const width = 320;
 export const height = 240;
@@ -31,6 +32,12 @@ export function readBmp(file) {
     }
   }
   return rgb;
+}
+
+// Frame `number` of the native program's, as the test driver saved it in
+// folder: frame-001.bmp for the title.
+export function readNativeFrame(folder, number) {
+  return readBmp(path.join(folder, `frame-${String(number).padStart(3, '0')}.bmp`));
 }
 
 // The canvas's RGBA bytes, as the page hands them over, without the alpha.

@@ -10,19 +10,16 @@
 // show.test.mjs; ORBITRAK_WEB_SHOTS=DIR keeps the screenshots.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import {address, serve, startChromium} from './browser.mjs';
-import {compareWithNative, readBmp} from './frames.mjs';
-import {keepShot, keptFrame, lookAtPicture, presented, waitForFrame, waitMs,
-        watchFrames} from './watch.mjs';
+import {compareWithNative, readNativeFrame} from './frames.mjs';
+import {keepShot, keptFrame, lookAtPicture, presented, resultFrame, titleFrame,
+        waitForFrame, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const nativeDir = process.env.ORBITRAK_NATIVE_FRAMES;
 
 // The title, a locating frame, the found hold's last, the result.
-const titleFrame = 1;
-const resultFrame = 352;
-const comparedFrames = [titleFrame, 126, 351, resultFrame];
+const comparedFrames = [titleFrame, 126, resultFrame - 1, resultFrame];
 
 // The phone, and the whole scales expected: upright, 3 screen pixels to the
 // program's pixel fill 960 of the 1170 across (4 would not fit at all); on
@@ -134,7 +131,7 @@ test('a tap on the picture starts the show; its frames are the native ones', asy
   for (const number of comparedFrames) {
     const taken = await keptFrame(page, number);
     assert.ok(taken, `frame ${number} was not presented`);
-    const native = readBmp(path.join(nativeDir, `frame-${String(number).padStart(3, '0')}.bmp`));
+    const native = readNativeFrame(nativeDir, number);
     const result = compareWithNative(taken, native);
     t.diagnostic(`frame ${number}: ${(result.share * 100).toFixed(2)} % of the pixels differ`);
     assert.deepEqual(result.faults, [], `frame ${number} differs from the native frame beyond the text's edges`);

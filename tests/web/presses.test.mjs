@@ -9,30 +9,27 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {address, serve, startBrowser} from './browser.mjs';
+import {presented, resultFrame, titleFrame, waitForFrame as waitForFrameOf, waitMs,
+        watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
-const titleFrame = 1;
-const resultFrame = 352;
-const waitMs = 30000;
 
-// Runs in the page before its own scripts. Notes each frame the program
-// presents; on a frame named in the tab's session storage (orbitrakTapOn,
-// kept across the loads of Play again; k on the title at first), taps that
-// key at once
-// on the picture (which has the keys while it has the focus), while the frame
-// is on the canvas and before its hold (a tap that a program
-// reading the keyboard only after the hold would lose). Counts the program's
-// yields to the browser while it waits for a button (each poll that finds
-// nothing sleeps on a short timer) after the result screen.
-function watchPresses() {
-  window.orbitrakWatch = {frames: 0, yieldsOnResult: 0};
+// Runs in the page before its own scripts, after watch.mjs's watchFrames. On
+// a frame named in the tab's session storage (orbitrakTapOn, kept across the
+// loads of Play again; k on the title at first), taps that key at once on the
+// picture (which has the keys while it has the focus), while the frame is on
+// the canvas and before its hold (a tap that a program reading the keyboard
+// only after the hold would lose). Counts the program's yields to the browser
+// while it waits for a button (each poll that finds nothing sleeps on a short
+// timer) after the result screen.
+function watchPresses(resultFrame) {
+  window.orbitrakPresses = {yieldsOnResult: 0};
   const setTimer = window.setTimeout;
   window.setTimeout = function (callback, delay, ...rest) {
-    if (window.orbitrakWatch.frames === 352 && delay > 0) window.orbitrakWatch.yieldsOnResult++;
+    if (window.orbitrakWatch.presented === resultFrame && delay > 0) window.orbitrakPresses.yieldsOnResult++;
     return setTimer.call(window, callback, delay, ...rest);
   };
   document.addEventListener('orbitrak-frame', (event) => {
-    window.orbitrakWatch.frames = event.detail;
     const taps = sessionStorage.getItem('orbitrakTapOn') ?? '{"1": {"key": "k", "code": "KeyK", "keyCode": 75}}';
     const tap = JSON.parse(taps)[event.detail];
     if (tap) {
@@ -49,9 +46,8 @@ let server;
 let started;
 let page;
 
-const frames = () => page.evaluate(() => window.orbitrakWatch.frames);
-const waitForFrame = (number) =>
-  page.waitForFunction((n) => window.orbitrakWatch.frames >= n, {timeout: waitMs}, number);
+const frames = () => presented(page);
+const waitForFrame = (number) => waitForFrameOf(page, number);
 const showEnded = () => page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
 
 async function centreOfPicture() {
@@ -88,7 +84,8 @@ before(async () => {
   page = await started.browser.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800, hasTouch: true});
-  await page.evaluateOnNewDocument(watchPresses);
+  await page.evaluateOnNewDocument(watchFrames, []);
+  await page.evaluateOnNewDocument(watchPresses, resultFrame);
   await page.goto(address(server));
 });
 
@@ -108,7 +105,7 @@ test('taps, clicks and touches during the show do not skip the result screen; a 
   }
   await waitForFrame(resultFrame);
   // A press seen there would end the wait at its next empty poll.
-  await page.waitForFunction(() => window.orbitrakWatch.yieldsOnResult >= 20, {timeout: waitMs});
+  await page.waitForFunction(() => window.orbitrakPresses.yieldsOnResult >= 20, {timeout: waitMs});
   t.diagnostic('the result screen waited through 20 empty polls');
   assert.equal(await page.$eval('#end', (end) => end.hidden), true, 'the show ended');
   assert.equal(await frames(), resultFrame);
@@ -131,7 +128,7 @@ for (const [start, end] of [['click', 'touchTap'], ['touchTap', 'click'], ['keyT
 }
 
 test('a key tapped while the result\'s frame is held ends the show', async () => {
-  await playAgain({352: {key: ',', code: 'Comma', keyCode: 188}});
+  await playAgain({[resultFrame]: {key: ',', code: 'Comma', keyCode: 188}});
   await page.keyboard.press('KeyJ');
   await showEnded();
   assert.equal(await frames(), resultFrame);

@@ -20,45 +20,20 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {address, serve, startBrowser} from './browser.mjs';
-import {compareWithNative, fromRgba, onTextRamp, pixel, readBmp, width} from './frames.mjs';
+import {compareWithNative, fromRgba, onTextRamp, pixel, readNativeFrame, width} from './frames.mjs';
+import {firstFoundFrame, keptFrame, magentaSeen, presented, presentedTimes, resultFrame, titleFrame,
+        waitForFrame as waitForFrameOf, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const nativeDir = process.env.ORBITRAK_NATIVE_FRAMES;
 
-// The show's presented frames: the title, 250 of locating, 100 of the found
-// hold, the result.
-const titleFrame = 1;
-const locatingFrames = [2, 101, 126, 251];
-const foundFrames = [252, 351];
-const resultFrame = 352;
+// Frames of the show looked at (watch.mjs numbers them).
+const locatingFrames = [titleFrame + 1, 101, 126, firstFoundFrame - 1];
+const foundFrames = [firstFoundFrame, resultFrame - 1];
 const keptFrames = [titleFrame, ...locatingFrames, ...foundFrames, resultFrame];
 
 // A press as a person makes it: the key is held for a moment.
 const keyHoldMs = 100;
-const waitMs = 30000;
-
-// Runs in the page before its own scripts: on each frame the program presents
-// (the canvas's "orbitrak-frame" event, while the frame is on the canvas),
-// notes its time, counts magenta pixels and keeps the frames asked for.
-function watchFrames(kept) {
-  window.orbitrakWatch = {frames: [], magenta: 0, kept: {}};
-  document.addEventListener('orbitrak-frame', (event) => {
-    const canvas = event.target;
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const watch = window.orbitrakWatch;
-    watch.frames.push({frame: event.detail, time: performance.now()});
-    for (let i = 0; i < rgba.length; i += 4) {
-      if (rgba[i] > 200 && rgba[i + 1] < 60 && rgba[i + 2] > 200) watch.magenta++;
-    }
-    if (kept.includes(event.detail)) {
-      let text = '';
-      for (let i = 0; i < rgba.length; i += 8192) {
-        text += String.fromCharCode.apply(null, rgba.subarray(i, i + 8192));
-      }
-      watch.kept[event.detail] = btoa(text);
-    }
-  }, true);
-}
 
 // Runs in the page before its own scripts: keeps the page's pending timers.
 // The program runs again only when one fires: each time it sleeps (its idle
@@ -96,20 +71,16 @@ let page;
 const native = {};
 const taken = {};
 
-async function framesPresented() {
-  return page.evaluate(() => window.orbitrakWatch.frames.length);
-}
-
-async function waitForFrame(number) {
-  await page.waitForFunction((n) => window.orbitrakWatch.frames.length >= n, {timeout: waitMs}, number);
-}
+const framesPresented = () => presented(page);
+const waitForFrame = (number) => waitForFrameOf(page, number);
 
 // With ORBITRAK_WEB_SHOTS=DIR, the frames taken are also written there, as
 // PPM files, to be looked at.
 async function takeKeptFrames() {
-  const kept = await page.evaluate(() => window.orbitrakWatch.kept);
-  for (const [number, base64] of Object.entries(kept)) {
-    taken[number] = fromRgba(Buffer.from(base64, 'base64'));
+  for (const number of keptFrames) {
+    const frame = await keptFrame(page, number);
+    if (!frame) continue;
+    taken[number] = frame;
     if (process.env.ORBITRAK_WEB_SHOTS) {
       const name = `browser-${String(number).padStart(3, '0')}.ppm`;
       fs.writeFileSync(path.join(process.env.ORBITRAK_WEB_SHOTS, name),
@@ -140,7 +111,7 @@ function satelliteLeft(frame) {
 before(async () => {
   assert.ok(webDir && nativeDir, 'ORBITRAK_WEB_DIR and ORBITRAK_NATIVE_FRAMES must be set');
   for (const number of keptFrames) {
-    native[number] = readBmp(path.join(nativeDir, `frame-${String(number).padStart(3, '0')}.bmp`));
+    native[number] = readNativeFrame(nativeDir, number);
   }
   server = await serve(webDir);
   started = await startBrowser();
@@ -148,7 +119,7 @@ before(async () => {
   page = await browser.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800});
-  await page.evaluateOnNewDocument(watchFrames, keptFrames);
+  await page.evaluateOnNewDocument(watchFrames, keptFrames, {countMagenta: true});
   await page.evaluateOnNewDocument(watchWakeUps);
   await page.goto(address(server));
 });
@@ -160,7 +131,7 @@ after(async () => {
 
 test('the title: blue, white text in the title\'s box, as the native frame', async (t) => {
   await waitForFrame(titleFrame);
-  const shownAt = await page.evaluate(() => window.orbitrakWatch.frames[0].time);
+  const shownAt = (await presentedTimes(page))[titleFrame - 1];
   t.diagnostic(`the title was presented ${shownAt.toFixed(0)} ms after the page was asked for`);
   await takeKeptFrames();
   const title = taken[titleFrame];
@@ -202,11 +173,10 @@ test('after Return: the satellite moves right, never with its key colour', async
   const lefts = locatingFrames.map((number) => satelliteLeft(taken[number]));
   t.diagnostic(`the satellite's left edge in frames ${locatingFrames.join(', ')}: ${lefts.join(', ')}`);
   for (let i = 1; i < lefts.length; i++) assert.ok(lefts[i] > lefts[i - 1], lefts.join(', '));
-  assert.equal(await page.evaluate(() => window.orbitrakWatch.magenta), 0,
-               'magenta pixels in the presented frames');
+  assert.equal(await magentaSeen(page), 0, 'magenta pixels in the presented frames');
   for (const number of locatingFrames) assertLikeNative(number, t);
-  const frames = await page.evaluate(() => window.orbitrakWatch.frames);
-  const held = frames[foundFrames[1] - 1].time - frames[locatingFrames[0] - 1].time;
+  const times = await presentedTimes(page);
+  const held = times[foundFrames[1] - 1] - times[locatingFrames[0] - 1];
   t.diagnostic(`locating and found: ${(held / 1000).toFixed(2)} s for ` +
                `${foundFrames[1] - locatingFrames[0]} frame intervals`);
 });
@@ -285,7 +255,7 @@ test('a font the browser cannot use: the page shows the program\'s line about it
     assert.equal(await broken.$eval('#end-line', (e) => e.textContent),
                  'The show stopped: Cannot open the font arial.ttf ' +
                  "(Couldn't open arial.ttf: not a font the browser can use (no head or hhea table))");
-    assert.equal(await broken.evaluate(() => window.orbitrakWatch.frames.length), 0);
+    assert.equal(await presented(broken), 0);
   } finally {
     await broken.close();
     brokenServer.close();

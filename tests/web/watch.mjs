@@ -1,35 +1,63 @@
-// What the phone and offline tests look at in a page: the frames the program
-// presents, and the picture as the screen shows it, pixel by screen pixel.
+// What the web tests look at in a page: the frames the program presents, and
+// the picture as the screen shows it, pixel by screen pixel.
 import fs from 'node:fs';
 import path from 'node:path';
 import {fromRgba} from './frames.mjs';
 
 export const waitMs = 30000;
 
-// Runs in the page before its own scripts: counts the frames the program
-// presents (the canvas's "orbitrak-frame" event, while the frame is on the
-// canvas) and keeps those asked for, as base64 RGBA.
-export function watchFrames(kept) {
-  window.orbitrakWatch = {presented: 0, kept: {}};
+// The frames of a run, numbered as every test numbers them
+// (tests/support/frame_numbers.h): from 1, in the order the program presents
+// them: the title, 250 of locating, 100 of the found hold, the result.
+export const titleFrame = 1;
+export const firstFoundFrame = 252;
+export const resultFrame = 352;
+
+// Runs in the page before its own scripts: on each frame the program presents
+// (the canvas's "orbitrak-frame" event, while the frame is on the canvas)
+// notes its number and time, keeps those asked for as base64 RGBA and, with
+// countMagenta, counts its magenta pixels (the picture's key colour, never to
+// be seen). The canvas is read only for those.
+export function watchFrames(kept, {countMagenta = false} = {}) {
+  window.orbitrakWatch = {presented: 0, times: [], magenta: 0, kept: {}};
   document.addEventListener('orbitrak-frame', (event) => {
-    window.orbitrakWatch.presented = event.detail;
-    if (!kept.includes(event.detail)) return;
+    const watch = window.orbitrakWatch;
+    watch.presented = event.detail;
+    watch.times.push(performance.now());
+    const keep = kept.includes(event.detail);
+    if (!keep && !countMagenta) return;
     const canvas = event.target;
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    if (countMagenta) {
+      for (let i = 0; i < rgba.length; i += 4) {
+        if (rgba[i] > 200 && rgba[i + 1] < 60 && rgba[i + 2] > 200) watch.magenta++;
+      }
+    }
+    if (!keep) return;
     let text = '';
     for (let i = 0; i < rgba.length; i += 8192) {
       text += String.fromCharCode.apply(null, rgba.subarray(i, i + 8192));
     }
-    window.orbitrakWatch.kept[event.detail] = btoa(text);
+    watch.kept[event.detail] = btoa(text);
   }, true);
 }
 
-export async function waitForFrame(page, number) {
-  await page.waitForFunction((n) => window.orbitrakWatch.presented >= n, {timeout: waitMs}, number);
+export async function waitForFrame(page, number, timeout = waitMs) {
+  await page.waitForFunction((n) => window.orbitrakWatch.presented >= n, {timeout}, number);
 }
 
 export async function presented(page) {
   return page.evaluate(() => window.orbitrakWatch.presented);
+}
+
+// When each frame was presented, in the page's milliseconds: frame n's is [n - 1].
+export async function presentedTimes(page) {
+  return page.evaluate(() => window.orbitrakWatch.times);
+}
+
+// The magenta pixels in all the frames presented so far (with countMagenta).
+export async function magentaSeen(page) {
+  return page.evaluate(() => window.orbitrakWatch.magenta);
 }
 
 // A kept frame as RGB.

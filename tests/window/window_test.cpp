@@ -4,20 +4,14 @@
 // failed run are kept in the build folder, under tests/window/artifacts.
 #include "process_checks.h"
 #include "screen_capture.h"
-#include "virtual_display.h"
 #include "x_client.h"
+#include "x_server.h"
 
 #include <SDL.h>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <png_writer.h>
-#include <poll.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,79 +22,9 @@ const int frame_height = 240;
 const Rgb screen_blue = {0, 0, 255};
 const Rgb text_white = {255, 255, 255};
 const auto command_bound = std::chrono::seconds(20);
-const auto display_bound = std::chrono::seconds(10);
 const auto screen_bound = std::chrono::seconds(10); // for a presented frame to show
 const auto exit_bound = std::chrono::seconds(10);
 const long long cpu_ticks_while_closing = 5;
-
-struct CommandResult {
-    bool finished = false;
-    int status = -1;
-    std::string output;
-};
-
-// Runs a command with the test's environment, standard output captured,
-// killed after the bound.
-CommandResult run_command(const std::vector<std::string> &arguments)
-{
-    CommandResult result;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return result;
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(ends[1], STDOUT_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    auto deadline = std::chrono::steady_clock::now() + command_bound;
-    char buffer[4096];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd ready = {ends[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-            break;
-        ssize_t got = read(ends[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        result.output.append(buffer, static_cast<size_t>(got));
-    }
-    close(ends[0]);
-    ProgramProcess process;
-    process.pid = child;
-    if (!wait_until([&] { return !program_running(process); },
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())))
-        kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.finished = WIFEXITED(status);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-// Reads a binary PPM with 8-bit samples.
-Image read_ppm(const fs::path &file)
-{
-    std::istringstream in(read_file(file));
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();
-    Image image;
-    if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0)
-        return image;
-    image = Image(width, height);
-    in.read(reinterpret_cast<char *>(image.rgb.data()),
-            static_cast<std::streamsize>(image.rgb.size()));
-    return in ? image : Image();
-}
 
 struct Region {
     int left, top, right, bottom; // right and bottom excluded
@@ -165,33 +89,6 @@ Image read_saved_frame(const fs::path &file)
             image.set(x, y, frame.at(x, y));
     return image;
 }
-
-enum class Stage { title, show, result };
-const char *const stage_names[] = {"Title", "Show", "Result"};
-const int mid_show_frame = 150;
-
-// A test with its own X server, of the given screen size.
-class XServer {
-  public:
-    XServer(const fs::path &folder, const std::string &size)
-        : display(folder / ("xvfb-" + size + ".log"), size), log(folder / ("xvfb-" + size + ".log"))
-    {
-    }
-
-    // Empty when the server is up and takes clients; otherwise why not.
-    std::string trouble()
-    {
-        if (display.name.empty())
-            return "Xvfb did not start";
-        if (!wait_until([&] { return display_accepts_clients(display.name); }, start_bound))
-            return "Xvfb on " + display.name + " takes no clients; it said:\n" + read_file(log);
-        setenv("DISPLAY", display.name.c_str(), 1); // for xdotool, import and Xlib
-        return "";
-    }
-
-    VirtualDisplay display;
-    fs::path log;
-};
 
 class WindowTest : public testing::Test {
   protected:
@@ -269,10 +166,7 @@ class WindowTest : public testing::Test {
     // Screenshot of a window (or "root"); also kept as NAME.png for a failed run.
     Image screenshot(const std::string &window, const std::string &name)
     {
-        fs::path ppm = folder.scratch.path / (name + ".ppm");
-        CommandResult taken =
-            run_command({"import", "-window", window, "-depth", "8", "ppm:" + ppm.string()});
-        Image image = taken.status == 0 ? read_ppm(ppm) : Image();
+        Image image = take_screenshot(window, folder.scratch.path / (name + ".ppm"));
         if (image.width > 0)
             image.save((folder.scratch.path / (name + ".png")).string());
         return image;
@@ -297,7 +191,7 @@ class WindowTest : public testing::Test {
     {
         std::vector<std::string> command = {"xdotool"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return run_command(command).status == 0;
+        return run_command(command, command_bound).status == 0;
     }
 
     // A key of the keyboard, held until `seen` holds (the program reads the
@@ -317,7 +211,8 @@ class WindowTest : public testing::Test {
     std::vector<std::string> windows_of(const ProgramProcess &of)
     {
         std::istringstream found(
-            run_command({"xdotool", "search", "--pid", std::to_string(of.pid)}).output);
+            run_command({"xdotool", "search", "--pid", std::to_string(of.pid)}, command_bound)
+                .output);
         std::vector<std::string> windows;
         for (std::string window; found >> window;)
             windows.push_back(window);
@@ -342,7 +237,7 @@ class WindowTest : public testing::Test {
         ProgramProcess headless = start_program(reference.work, variables, options);
         ProgramGuard stop(headless);
         EXPECT_TRUE(wait_for_frames(reference.frame_log, title_frame, start_bound));
-        return read_saved_frame(frames / "frame-001.bmp");
+        return read_saved_frame(frames / saved_frame_name(title_frame));
     }
 
     RunFolder folder{"window"};
@@ -382,7 +277,9 @@ TEST_F(WindowTest, TitledWithIconShowsTheShowAndLeavesOnAKeyOfTheMap)
     EXPECT_GT(count_text_pixels(title, title_lines), 300);
     EXPECT_EQ(count_text_pixels(title, below_title), 0);
 
-    auto show_started = [&] { return read_frame_log(folder.frame_log).size() >= first_show_frame; };
+    auto show_started = [&] {
+        return read_frame_log(folder.frame_log).size() >= static_cast<size_t>(first_show_frame);
+    };
     ASSERT_TRUE(press_key_until(window, "Return", show_started, start_bound))
         << "Return did not start the show";
 
@@ -402,7 +299,7 @@ TEST_F(WindowTest, TitledWithIconShowsTheShowAndLeavesOnAKeyOfTheMap)
     EXPECT_EQ(result.get((mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2), text_white);
     EXPECT_EQ(result.get(mark.left + 2, (mark.top + mark.bottom) / 2), screen_blue);
     EXPECT_GT(count_text_pixels(result, result_line), 100);
-    EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(result_frame));
+    EXPECT_EQ(read_frame_log(folder.frame_log).size(), static_cast<size_t>(run_frame_count));
 
     // One more key of the map (z is A) ends the run; there is no menu to start.
     xdotool({"keydown", "z"});
@@ -480,8 +377,7 @@ struct LeavingCase {
 
 void PrintTo(const LeavingCase &leaving, std::ostream *out)
 {
-    *out << way_names[static_cast<int>(leaving.way)] << " on the "
-         << stage_names[static_cast<int>(leaving.stage)];
+    *out << way_names[static_cast<int>(leaving.way)] << " on the " << stage_name(leaving.stage);
 }
 
 class Leaving : public WindowTest, public testing::WithParamInterface<LeavingCase> {};
@@ -496,12 +392,10 @@ TEST_P(Leaving, EndsTheProgramAsTheShowsEndDoes)
     // Into the show by a press after the title, where the stage asks for it.
     std::map<std::string, std::string> press;
     if (leaving.stage != Stage::title)
-        press["ORBITRAK_TEST_PRESS_AFTER"] = "1";
+        press["ORBITRAK_TEST_PRESS_AFTER"] = std::to_string(title_frame);
     const std::string window = start_in_window({}, press);
     ASSERT_FALSE(window.empty());
-    const int stage_frame = leaving.stage == Stage::title  ? title_frame
-                            : leaving.stage == Stage::show ? mid_show_frame
-                                                           : result_frame;
+    const int stage_frame = frame_in_stage(leaving.stage);
     ASSERT_TRUE(wait_for_frames(folder.frame_log, stage_frame, run_bound));
 
     if (leaving.way == Way::close_button) {
@@ -537,40 +431,8 @@ INSTANTIATE_TEST_SUITE_P(WaysAndStages, Leaving,
                                          LeavingCase{Way::escape_tap, Stage::result}),
                          [](const auto &info) {
                              return std::string(way_names[static_cast<int>(info.param.way)]) +
-                                    "On" + stage_names[static_cast<int>(info.param.stage)];
+                                    "On" + stage_name(info.param.stage);
                          });
-
-// A window manager for the test's X server, for the test's life: a desktop's
-// fullscreen is the window manager's to grant (SDL 2, under sdl12-compat,
-// asks it for one).
-class WindowManager {
-  public:
-    WindowManager(const std::string &display, const fs::path &log)
-    {
-        manager = fork();
-        if (manager == 0) {
-            int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(messages, STDOUT_FILENO);
-            dup2(messages, STDERR_FILENO);
-            setenv("DISPLAY", display.c_str(), 1);
-            execlp("openbox", "openbox", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        running = wait_until([&] { return window_manager_running(display); }, display_bound);
-    }
-    ~WindowManager()
-    {
-        kill(manager, SIGKILL);
-        waitpid(manager, nullptr, 0);
-    }
-    WindowManager(const WindowManager &) = delete;
-    WindowManager &operator=(const WindowManager &) = delete;
-
-    bool running = false;
-
-  private:
-    pid_t manager = -1;
-};
 
 class Fullscreen : public WindowTest, public testing::WithParamInterface<bool> {
   protected:
@@ -665,7 +527,7 @@ class Presses : public WindowTest {
         ProgramExit ended = wait_for_program(program, exit_bound);
         ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
         EXPECT_EQ(ended.status, 0);
-        EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(result_frame));
+        EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(run_frame_count));
     }
 };
 

@@ -1,5 +1,5 @@
-// The little the window test asks of the X server directly. Apart from the
-// test, as Xlib's macros clash with GoogleTest's names.
+// The little a test asks of the X server directly. Apart from the tests, as
+// Xlib's macros clash with GoogleTest's names.
 #ifndef ORBITRAK_X_CLIENT_H
 #define ORBITRAK_X_CLIENT_H
 
