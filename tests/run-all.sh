@@ -80,12 +80,14 @@ suite() {
     failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$logs/ctest.out")
     if [ -n "$not_run$failed" ]; then
         reason=$(grep '^FAIL: ' "$logs/ctest.out" | tail -n 1)
-        echo "FAIL: $(echo $failed $not_run)${reason:+ - $reason}"
+        names=$(printf '%s\n%s\n' "$failed" "$not_run" | sed '/^$/d' | paste -sd ' ' -)
+        echo "FAIL: $names${reason:+ - $reason}"
         return 1
     fi
     [ ! -f "$logs/ctest.failed" ]
 }
 
+# shellcheck source=/dev/null # the system's own
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 # The desktop build, as a user runs it, and the device's platform built
@@ -200,9 +202,10 @@ fi
 part warnings "the sources with other flags and compilers, no warning" \
     tests/warnings.sh build-warnings
 
-# Static analysis of src/ (clang-tidy, cppcheck) and the formatting of every
-# C++ file (clang-format).
-part analysis "clang-tidy, cppcheck and clang-format" tests/static-analysis.sh build-analysis
+# Static analysis of src/ (clang-tidy, cppcheck), the formatting of every
+# C++ file (clang-format) and every shell script (shellcheck).
+part analysis "clang-tidy, cppcheck, clang-format and shellcheck" tests/static-analysis.sh \
+    build-analysis
 
 # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the whole suite run under them, on the system's own SDL. (The memcheck
