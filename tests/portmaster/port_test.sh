@@ -359,15 +359,18 @@ EOF
             kill -0 $run_pid 2>/dev/null || break
             sleep 0.1
         done
-        # While it runs: the environment the script gave it.
+        # While it runs: the environment the script gave it. Its process is
+        # one whose root is the system's folder (one find: a command for each
+        # process would take seconds on a busy machine).
         program_pid=""
-        system_inode=$(stat -c %d:%i "$system")
-        for process in /proc/[0-9]*; do
-            [ "$(stat -L -c %d:%i "$process/root" 2>/dev/null)" = "$system_inode" ] || continue
+        find -L /proc -mindepth 2 -maxdepth 2 -name root -samefile "$system" >"$work/in-system" \
+            2>/dev/null || true
+        while IFS= read -r process_root; do
+            process=${process_root%/root}
             if tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -qx "./$name.$arch"; then
                 program_pid=${process#/proc/}
             fi
-        done
+        done <"$work/in-system"
         if [ -n "$program_pid" ]; then
             tr '\0' '\n' <"/proc/$program_pid/environ" >"$work/environ"
             { grep -q "^LD_LIBRARY_PATH=/roms/ports/$name/libs.$arch:" "$work/environ" &&
