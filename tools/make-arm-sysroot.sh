@@ -167,7 +167,7 @@ lists_ready() {
 if [ ! -f "$sysroot/.unpacked" ]; then
     lists_ready
     say "downloading the $arch packages"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the packages, one word each
     apt-get install -q -y --download-only $dev_packages
     debs=$apt_root/var/cache/apt/archives
     say "unpacking $(find "$debs" -maxdepth 1 -name '*.deb' | wc -l) packages into $sysroot"
