@@ -56,13 +56,16 @@ build() { # kind environment-setting cmake-options...
     setting=$2
     shift 2
     log=$work/$kind-build.log
+    # A build made against another sysroot (another version of
+    # make-arm-sysroot.sh) starts afresh: CMake keeps the first one it saw.
+    [ "$(cat "$work/$kind.sysroot" 2>/dev/null)" = "$sysroot" ] || rm -rf "${work:?}/$kind"
+    echo "$sysroot" >"$work/$kind.sysroot"
     if ! { env -u ORBITRAK_ARM_SYSROOT ${setting:+"$setting"} cmake -S "$source_dir" -B "$work/$kind" \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
         -DORBITRAK_ARM_CHECK=ON "$@" &&
         cmake --build "$work/$kind" -j2; } >"$log" 2>&1; then
         cat "$log" >&2
-        echo "FAIL: the $kind ARM build failed" >&2
-        exit 1
+        stop "the $kind ARM build failed"
     fi
 }
 build dynamic ORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=OFF
