@@ -30,7 +30,7 @@ emcmake cmake -S . -B "$build-web" -DORBITRAK_PLATFORM=web -DCMAKE_EXPORT_COMPIL
 mkdir -p "$build-web/clang"
 sed 's/ -s[A-Z_]*=[^ "]*//g' "$build-web/compile_commands.json" \
   > "$build-web/clang/compile_commands.json"
-set -- # clang-tidy's options that pass them
+set -- # emcc's flags, as clang-tidy's options
 for flag in $(em++ --cflags | sed 's/-mllvm [^ ]*//g'); do
   set -- "$@" "--extra-arg-before=$flag"
 done
