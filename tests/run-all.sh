@@ -97,12 +97,14 @@ suite() {
     failed=$(sed -n '/tests FAILED:/,/^$/s/^[[:space:]]*[0-9]* - //p' "$ctest_out")
     if [ -n "$not_run$failed" ]; then
         reason=$(grep '^FAIL: ' "$ctest_out" | tail -n 1)
-        echo "FAIL: $(echo $failed $not_run)${reason:+ - $reason}"
+        names=$(printf '%s\n%s\n' "$failed" "$not_run" | sed '/^$/d' | paste -sd ' ' -)
+        echo "FAIL: $names${reason:+ - $reason}"
         return 1
     fi
     [ ! -f "$ctest_out.failed" ]
 }
 
+# shellcheck source=/dev/null # the system's own
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 # The systems the later parts build against and run in: the ARM sysroots,
@@ -256,9 +258,10 @@ part web "the web page in headless Chromium and Firefox ESR" web
 part warnings "the sources with other flags and compilers, no warning" \
     tests/warnings.sh build-warnings
 
-# Static analysis of src/ (clang-tidy, cppcheck) and the formatting of every
-# C++ file (clang-format).
-part analysis "clang-tidy, cppcheck and clang-format" tests/static-analysis.sh build-analysis
+# Static analysis of src/ (clang-tidy, cppcheck), the formatting of every
+# C++ file (clang-format) and every shell script (shellcheck).
+part analysis "clang-tidy, cppcheck, clang-format and shellcheck" tests/static-analysis.sh \
+    build-analysis
 
 # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the whole suite run under them, on the system's own SDL. (The memcheck

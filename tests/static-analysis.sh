@@ -1,10 +1,13 @@
 #!/bin/sh
-# Static analysis of the program and the formatting of every C++ file:
-# clang-tidy (checks in .clang-tidy) and cppcheck on src/ must report nothing,
-# and clang-format must leave every C++ file of the tree as it is.
+# Static analysis of the program, the formatting of every C++ file and the
+# shell scripts: clang-tidy (checks in .clang-tidy) and cppcheck on src/ must
+# report nothing, clang-format must leave every C++ file of the tree as it
+# is, and shellcheck (settings in .shellcheckrc) must find nothing in any
+# shell script git tracks.
 # Usage: tests/static-analysis.sh [BUILD_DIR]  (default build-analysis)
 set -e
 cd "$(dirname "$0")/.."
+. tools/lib/shell.sh
 build=${1:-build-analysis}
 
 # clang-tidy reads each source's flags (C++98, include paths of SDL) from the
@@ -12,8 +15,8 @@ build=${1:-build-analysis}
 cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
 echo "clang-tidy on src/"
 status=0
-clang-tidy -p "$build" --quiet $(find src -path src/web -prune -o -name "*.cpp" -print | sort) \
-  > "$build/clang-tidy.log" 2>&1 || status=$?
+find src -path src/web -prune -o -name "*.cpp" -print | sort |
+  xargs clang-tidy -p "$build" --quiet > "$build/clang-tidy.log" 2>&1 || status=$?
 grep -v "warnings generated" "$build/clang-tidy.log" || true
 [ "$status" -eq 0 ]
 
@@ -27,11 +30,11 @@ emcmake cmake -S . -B "$build-web" -DORBITRAK_PLATFORM=web -DCMAKE_EXPORT_COMPIL
 mkdir -p "$build-web/clang"
 sed 's/ -s[A-Z_]*=[^ "]*//g' "$build-web/compile_commands.json" \
   > "$build-web/clang/compile_commands.json"
-web_flags=""
+set -- # emcc's flags, as clang-tidy's options
 for flag in $(em++ --cflags | sed 's/-mllvm [^ ]*//g'); do
-  web_flags="$web_flags --extra-arg-before=$flag"
+  set -- "$@" "--extra-arg-before=$flag"
 done
-clang-tidy -p "$build-web/clang" $web_flags --header-filter='.*/src/web/.*' --quiet src/web/*.cpp \
+clang-tidy -p "$build-web/clang" "$@" --header-filter='.*/src/web/.*' --quiet src/web/*.cpp \
   > "$build-web/clang-tidy.log" 2>&1 || status=$?
 grep -v "warnings generated" "$build-web/clang-tidy.log" || true
 [ "$status" -eq 0 ]
@@ -54,4 +57,23 @@ cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inl
 echo "clang-format on every C++ file"
 find . \( -path './build*' -o -path ./.git \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
   sort | xargs clang-format --dry-run --Werror
+
+# The shell scripts: the files named *.sh, and those whose first line
+# starts a shell. Each finding is one line.
+echo "shellcheck on every shell script"
+command -v shellcheck > /dev/null || stop "shellcheck is not installed (tools/install-deps.sh installs it)"
+git ls-files > "$build/tracked-files"
+while IFS= read -r file; do
+  case $file in
+  *.sh) echo "$file" ;;
+  *) if [ -f "$file" ] && head -n 1 "$file" | grep -qE '^#!.*[/ ](ba|da)?sh( |$)'; then
+       echo "$file"
+     fi ;;
+  esac
+done < "$build/tracked-files" > "$build/shell-scripts"
+if ! xargs -d '\n' shellcheck -f gcc < "$build/shell-scripts" > "$build/shellcheck.log" 2>&1; then
+  cat "$build/shellcheck.log"
+  stop "shellcheck: findings in the shell scripts: $(wc -l < "$build/shellcheck.log"), listed above"
+fi
+echo "  $(wc -l < "$build/shell-scripts") scripts, nothing found"
 echo "static analysis: nothing found"

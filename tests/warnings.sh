@@ -14,7 +14,10 @@ debian_flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS
 
 for compiler in g++ clang++; do
   for flags_name in sanitizer debian; do
-    eval flags=\$${flags_name}_flags
+    case $flags_name in
+    sanitizer) flags=$sanitizer_flags ;;
+    debian) flags=$debian_flags ;;
+    esac
     build="$prefix-$compiler-$flags_name"
     echo "warnings: $compiler $flags"
     cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$flags" \

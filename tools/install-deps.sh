@@ -2,6 +2,7 @@
 # Installs, from Debian's packages, everything the build, the tests, the
 # benchmarks and the tools use. Safe to run again: installs only what is missing.
 set -e
+. "$(dirname "$0")/lib/shell.sh"
 
 # Every name exists on Debian 12 and on Debian 13. ccache keeps the test
 # run's compiled objects between runs. libsdl1.2-compat is
@@ -20,7 +21,7 @@ packages="
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
   fonts-liberation2 fonts-dejavu-core
-  valgrind clang-format clang-tidy cppcheck
+  valgrind clang-format clang-tidy cppcheck shellcheck
   emscripten fonttools chromium firefox-esr
   g++-arm-linux-gnueabi qemu-user
   debhelper dpkg-dev lintian desktop-file-utils debootstrap
@@ -30,17 +31,9 @@ packages="
 # its own npm (as from NodeSource) must keep it: Debian's npm would replace it.
 command -v npm > /dev/null 2>&1 || packages="$packages npm"
 
-missing=""
+set -- # the missing packages
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-    missing="$missing $package"
+    set -- "$@" "$package"
 done
-[ -z "$missing" ] && exit 0
-
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing:$missing"
-# Waits for another installation to finish instead of failing on its lock.
-apt_options="-o DPkg::Lock::Timeout=600"
-$sudo apt-get $apt_options update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get $apt_options install -y -qq --no-install-recommends $missing
+[ $# -eq 0 ] || install_packages "$@"

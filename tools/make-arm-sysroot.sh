@@ -38,6 +38,7 @@
 set -e
 
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# shellcheck source=/dev/null # the system's own
 host_release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -166,10 +167,10 @@ lists_ready() {
 if [ ! -f "$sysroot/.unpacked" ]; then
     lists_ready
     say "downloading the $arch packages"
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2086 # the packages, one word each
     apt-get install -q -y --download-only $dev_packages
     debs=$apt_root/var/cache/apt/archives
-    say "unpacking $(ls "$debs"/*.deb | wc -l) packages into $sysroot"
+    say "unpacking $(find "$debs" -maxdepth 1 -name '*.deb' | wc -l) packages into $sysroot"
     rm -rf "$sysroot"
     mkdir -p "$sysroot"
     for deb in "$debs"/*.deb; do
@@ -363,7 +364,7 @@ for package in $source_builds; do
     case $package in
     sdl12-compat) build_sdl12_compat ;;
     libsdl1.2)
-        build_static $package \
+        build_static "$package" \
             --enable-video-dummy --enable-video-fbcon --enable-audio --enable-oss \
             --enable-dummyaudio --enable-joystick --enable-input-events \
             --disable-video-x11 --disable-x11-shared --disable-dga --disable-video-dga \
@@ -380,13 +381,13 @@ for package in $source_builds; do
         ;;
     tiff)
         rm -f "$sysroot/usr/lib/$target"/libtiff.* "$sysroot/usr/lib/$target/pkgconfig/libtiff-4.pc"
-        build_static $package -Djbig=OFF -Dlerc=OFF -Dzstd=OFF -Dlzma=OFF -Dwebp=OFF \
+        build_static "$package" -Djbig=OFF -Dlerc=OFF -Dzstd=OFF -Dlzma=OFF -Dwebp=OFF \
             -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Dzlib=OFF -Dpixarlog=OFF -Dcxx=OFF \
             -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
             -DCMath_LIBRARY="$sysroot/usr/lib/$target/libm.so"
         ;;
     sdl-mixer1.2)
-        build_static $package --with-sdl-prefix="$sdl_prefix" --disable-sdltest \
+        build_static "$package" --with-sdl-prefix="$sdl_prefix" --disable-sdltest \
             --enable-music-wave --disable-music-cmd --disable-music-mod \
             --disable-music-mod-shared --disable-music-mod-modplug --disable-music-mod-mikmod \
             --disable-music-midi --disable-music-timidity-midi --disable-music-native-midi \

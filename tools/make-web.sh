@@ -10,6 +10,7 @@
 # Usage: tools/make-web.sh OUTDIR [BUILD_DIR]
 #   BUILD_DIR  where emscripten builds; build-web by default
 set -e
+. "$(dirname "$0")/lib/shell.sh"
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: $0 OUTDIR [BUILD_DIR]" >&2
@@ -20,18 +21,11 @@ output_dir=$1
 build_dir=${2:-$source_dir/build-web}
 
 # What the build runs, by the command that tells whether it is there.
-missing=""
+set -- # the missing packages
 for tool in emcmake:emscripten pyftsubset:fonttools cmake:cmake make:make; do
-    command -v "${tool%%:*}" > /dev/null 2>&1 || missing="$missing ${tool#*:}"
+    command -v "${tool%%:*}" > /dev/null 2>&1 || set -- "$@" "${tool#*:}"
 done
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing:$missing"
-    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-        --no-install-recommends $missing
-fi
+[ $# -eq 0 ] || install_packages "$@"
 
 emcmake cmake -S "$source_dir" -B "$build_dir" -DORBITRAK_PLATFORM=web \
     -DCMAKE_BUILD_TYPE=Release > /dev/null

@@ -16,7 +16,6 @@
 # X86_SHOW_FRAME and X86_FLIP to print beside them.
 set -e
 cd "$(dirname "$0")/../.."
-root=$(pwd)
 build=${1:-build-arm-bench}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)

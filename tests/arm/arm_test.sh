@@ -23,6 +23,7 @@
 # one line saying why. The suite registers the check on Debian 12 only.
 # Usage: arm_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM NATIVE_DRIVER MENU_STAND_IN
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 
 source_dir=$1
 work=$2
@@ -33,28 +34,18 @@ console_line="If you can read this then your Serial Cable is working!"
 frame_count=352
 qemu_cpu=arm926 # Debian's armel libraries need ARMv5TE; the program's own code is ARMv4T
 
-cannot_check() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 for tool in qemu-arm arm-linux-gnueabi-g++; do
     command -v $tool >/dev/null ||
-        cannot_check "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
+        stop "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
 done
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # --- The sysroot, from the cache when it is there --------------------------
 sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir)}
 status=0
 "$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" || status=$?
-[ $status -ne 3 ] || cannot_check "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
-[ $status -ne 4 ] || cannot_check "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
-[ $status -eq 0 ] || cannot_check "the ARM sysroot could not be made in $sysroot_dir (status $status)"
+[ $status -ne 3 ] || stop "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
+[ $status -ne 4 ] || stop "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
+[ $status -eq 0 ] || stop "the ARM sysroot could not be made in $sysroot_dir (status $status)"
 sysroot=$sysroot_dir/sysroot
 
 # --- The two ARM programs ----------------------------------------------------
@@ -65,13 +56,16 @@ build() { # kind environment-setting cmake-options...
     setting=$2
     shift 2
     log=$work/$kind-build.log
+    # A build made against another sysroot (another version of
+    # make-arm-sysroot.sh) starts afresh: CMake keeps the first one it saw.
+    [ "$(cat "$work/$kind.sysroot" 2>/dev/null)" = "$sysroot" ] || rm -rf "${work:?}/$kind"
+    echo "$sysroot" >"$work/$kind.sysroot"
     if ! { env -u ORBITRAK_ARM_SYSROOT ${setting:+"$setting"} cmake -S "$source_dir" -B "$work/$kind" \
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/arm-linux-gnueabi.cmake" \
         -DORBITRAK_PLATFORM=gp2x -DORBITRAK_ARM_CHECK=ON "$@" &&
         cmake --build "$work/$kind" -j2; } >"$log" 2>&1; then
         cat "$log" >&2
-        echo "FAIL: the $kind ARM build failed" >&2
-        exit 1
+        stop "the $kind ARM build failed"
     fi
 }
 build dynamic ORBITRAK_ARM_SYSROOT="$sysroot" -DORBITRAK_STATIC=OFF
@@ -107,9 +101,10 @@ done
 readelf -d "$dynamic_program" | grep -q 'NEEDED.*libSDL-1.2' ||
     fail "$dynamic_program does not use the shared SDL"
 # The program's own code is compiled for the GP2X's ARMv4T.
-for object in $(find "$work/dynamic/src" "$work/static/src" -name '*.o'); do
+find "$work/dynamic/src" "$work/static/src" -name '*.o' >"$work/objects"
+while IFS= read -r object; do
     readelf -A "$object" | grep -q 'Tag_CPU_arch: v4T' || fail "$object is not ARMv4T code"
-done
+done <"$work/objects"
 
 # --- Runs ----------------------------------------------------------------------
 data=$source_dir/data
@@ -152,7 +147,7 @@ show() {
 }
 
 frames_of() {
-    ls "$runs/$1/frames" | wc -l
+    find "$runs/$1/frames" -type f | wc -l
 }
 
 # The stand-in's record with the run's own folder and the preloaded driver
@@ -193,8 +188,8 @@ for program in native dynamic static; do
     done
     [ "$(wc -l <"$runs/$program-no-font/output")" -eq 1 ] || fail "$program-no-font: not one line"
     [ "$(frames_of $program-no-font)" -eq 0 ] || fail "$program-no-font: frames presented"
-    [ "$(head -1 "$runs/$program-no-picture/output")" = "$console_line" ] &&
-        [ "$(wc -l <"$runs/$program-no-picture/output")" -eq 2 ] ||
+    { [ "$(head -1 "$runs/$program-no-picture/output")" = "$console_line" ] &&
+        [ "$(wc -l <"$runs/$program-no-picture/output")" -eq 2 ]; } ||
         fail "$program-no-picture: not the console line and one line"
     [ "$(frames_of $program-no-picture)" -eq 1 ] || fail "$program-no-picture: not the title only"
 done
@@ -221,8 +216,4 @@ done
 same_as_native static-shipped-no-font native-no-font
 
 echo "static program: $(stat -c %s "$static_program") bytes"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "ARM programs under qemu-arm: all checks passed"
+finish "ARM programs under qemu-arm"

@@ -19,6 +19,7 @@
 #   SUITE: the Debian release to install into (bookworm, trixie); by default
 #   the one this system runs. A package made on Debian 12 installs into both.
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
     echo "usage: $0 DEB TEST_DRIVER [SUITE]" >&2
@@ -30,6 +31,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 deb=$(realpath "$1")
 driver=$(realpath "$2")
+# shellcheck source=/dev/null # the system's own
 suite=${3:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
 mirror=http://deb.debian.org/debian
 package=orbitrak
@@ -37,22 +39,12 @@ version=$(dpkg-deb -f "$deb" Version)
 show_frames=352          # the title, the search, the found hold and the result
 user_id=65534:65534      # nobody:nogroup on every Debian system
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games # /etc/profile's
-apt_options="-o DPkg::Lock::Timeout=600 -o APT::Color=0"
 font_link=/usr/share/games/orbitrak/arial.ttf
 next_release=trixie # after bookworm: where the font's folder moved
 
-started=$(date +%s)
-say() {
-    echo "[$(($(date +%s) - started)) s] $*"
-}
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # The pristine system, made once (fresh_root.sh), and the packages apt has
 # downloaded into copies of it.
-pristine=$("$(dirname "$0")/fresh_root.sh" "$suite") || fail "no fresh $suite system to install into"
+pristine=$("$(dirname "$0")/fresh_root.sh" "$suite") || stop "no fresh $suite system to install into"
 archives=$(dirname "$pristine")/archives
 mkdir -p "$archives"
 
@@ -78,6 +70,10 @@ find "$root" -xdev | sed "s|^$root||" | sort >"$work/before-install"
 in_system() {
     chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
 }
+# apt-get in the fresh system, waiting for another one's lock, in plain text.
+apt_get() {
+    in_system apt-get -o DPkg::Lock::Timeout=600 -o APT::Color=0 "$@"
+}
 # Runs a command as a user would, with the PATH of a login shell; settings
 # NAME=VALUE may come first.
 as_user() {
@@ -87,34 +83,35 @@ as_user() {
 # --- Install ---------------------------------------------------------------
 say "apt-get install ./$(basename "$deb")"
 cp "$archives"/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
-in_system apt-get $apt_options update -qq || fail "apt-get update in the fresh $suite system"
-in_system apt-get $apt_options install -y -q "/tmp/package/$(basename "$deb")" \
+apt_get update -qq || stop "apt-get update in the fresh $suite system"
+apt_get install -y -q "/tmp/package/$(basename "$deb")" \
     >"$work/install.log" 2>&1 || {
     cat "$work/install.log"
-    fail "apt-get install of the package"
+    stop "apt-get install of the package"
 }
 grep 'newly installed' "$work/install.log" | sed 's/^/  /'
 cp -n "$root/var/cache/apt/archives/"*.deb "$archives/" 2>/dev/null || true
 in_system dpkg-query -L "$package" | grep -vx '/\.' | sort >"$work/package-paths"
-[ -s "$work/package-paths" ] || fail "dpkg knows no files of $package"
+[ -s "$work/package-paths" ] || stop "dpkg knows no files of $package"
 echo "  dpkg -L $package:"
 sed 's/^/    /' "$work/package-paths"
 
 # --- Run -------------------------------------------------------------------
 say "orbitrak --version"
-found=$(as_user sh -c 'command -v orbitrak') || fail "orbitrak is not on a user's PATH"
-[ "$found" = /usr/games/orbitrak ] || fail "orbitrak found at $found, not /usr/games/orbitrak"
-answer=$(as_user orbitrak --version) || fail "orbitrak --version: exit status $?"
+found=$(as_user sh -c 'command -v orbitrak') || stop "orbitrak is not on a user's PATH"
+[ "$found" = /usr/games/orbitrak ] || stop "orbitrak found at $found, not /usr/games/orbitrak"
+answer=$(as_user orbitrak --version) || stop "orbitrak --version: exit status $?"
 [ "$answer" = "orbitrak ${version%-*}" ] ||
-    fail "orbitrak --version says '$answer', the package is $version"
+    stop "orbitrak --version says '$answer', the package is $version"
 
 # The font the package's link leads to, and the package that holds it.
 check_font() {
-    [ -L "$root$font_link" ] || fail "no link $font_link"
+    [ -L "$root$font_link" ] || stop "no link $font_link"
     font=$(in_system readlink -m "$font_link")
-    [ -f "$root$font" ] || fail "$font_link leads to $font, which is not there"
+    [ -f "$root$font" ] || stop "$font_link leads to $font, which is not there"
     owner=$(in_system dpkg-query -S "$font" | cut -d: -f1) ||
-        fail "$font_link leads to $font, which no package holds"
+        stop "$font_link leads to $font, which no package holds"
+    # shellcheck disable=SC2016 # dpkg-query's field, not the shell's
     say "  $font_link -> $font ($owner $(in_system dpkg-query -W -f '${Version}' "$owner"))"
 }
 
@@ -123,19 +120,19 @@ show() {
     rm -f "$root/tmp/elsewhere/frames.log"
     status=0
     as_user SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        LD_PRELOAD=/tmp/driver/$(basename "$driver") \
+        LD_PRELOAD="/tmp/driver/$(basename "$driver")" \
         ORBITRAK_TEST_PRESS_AFTER=1,$show_frames \
         ORBITRAK_TEST_FRAME_LOG=/tmp/elsewhere/frames.log \
         timeout -s KILL 120 sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 ||
         status=$?
     [ "$status" -eq 0 ] || {
         cat "$work/show.log"
-        fail "the show ended with status $status"
+        stop "the show ended with status $status"
     }
-    [ -f "$root/tmp/elsewhere/frames.log" ] || fail "no frame presented: the test driver was not loaded"
+    [ -f "$root/tmp/elsewhere/frames.log" ] || stop "no frame presented: the test driver was not loaded"
     frames=$(awk -v expected=1 '$1 != expected { exit } { ++expected } END { print expected - 1 }' \
         "$root/tmp/elsewhere/frames.log")
-    [ "$frames" -eq "$show_frames" ] || fail "frames 1 to $frames of $show_frames presented in order"
+    [ "$frames" -eq "$show_frames" ] || stop "frames 1 to $frames of $show_frames presented in order"
     say "  $show_frames frames, exit status 0: $(head -n 1 "$work/show.log")"
 }
 
@@ -148,26 +145,26 @@ show
 if [ "$suite" = bookworm ]; then
     say "the font's packages of $next_release, as an upgrade to it brings them"
     echo "deb $mirror $next_release main" >"$root/etc/apt/sources.list.d/$next_release.list"
-    in_system apt-get $apt_options update -qq || fail "apt-get update with $next_release's archive"
-    in_system apt-get $apt_options install -y -q -t "$next_release" fonts-liberation2 \
+    apt_get update -qq || stop "apt-get update with $next_release's archive"
+    apt_get install -y -q -t "$next_release" fonts-liberation2 \
         >"$work/upgrade.log" 2>&1 || {
         cat "$work/upgrade.log"
-        fail "apt-get install of $next_release's fonts-liberation2"
+        stop "apt-get install of $next_release's fonts-liberation2"
     }
     grep -E '^(Setting up|Processing triggers for)' "$work/upgrade.log" | sed 's/^/  /'
     check_font
     case $font in
     */liberation/*) ;;
-    *) fail "$font_link did not follow the font to $next_release's folder" ;;
+    *) stop "$font_link did not follow the font to $next_release's folder" ;;
     esac
     show
 fi
 
 # --- Purge -----------------------------------------------------------------
 say "apt-get purge $package"
-in_system apt-get $apt_options purge -y -q "$package" >"$work/purge.log" 2>&1 || {
+apt_get purge -y -q "$package" >"$work/purge.log" 2>&1 || {
     cat "$work/purge.log"
-    fail "apt-get purge $package"
+    stop "apt-get purge $package"
 }
 # What stays of the package's paths may only be folders that were there
 # before it, or that other packages hold.
@@ -189,6 +186,6 @@ if [ -s "$work/named" ]; then
     sed 's/^/left behind: /' "$work/named" >&2
     left=$((left + 1))
 fi
-[ "$left" -eq 0 ] || fail "the purge left files of $package behind"
+[ "$left" -eq 0 ] || stop "the purge left files of $package behind"
 say "purged: none of its $(wc -l <"$work/package-paths") paths left"
 echo "fresh $suite system: $package $version installs, runs and purges cleanly"

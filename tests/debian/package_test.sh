@@ -15,6 +15,7 @@
 #    each pixel a whole block.
 # Usage: package_test.sh DEB
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 
 if [ $# -ne 1 ]; then
     echo "usage: $0 DEB" >&2
@@ -23,11 +24,6 @@ fi
 deb=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 data=/usr/share/games/orbitrak
 icons=/usr/share/icons/hicolor
@@ -127,8 +123,4 @@ for size in $icon_sizes; do
         fail "${size}x$size icon: $(cat "$work/compare.txt") pixels differ from the 32x32 icon in blocks"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "$(basename "$deb"): all checks passed"
+finish "$(basename "$deb")"

@@ -12,6 +12,7 @@
 #    the program's link line is static and lists SDL's private libraries.
 # Usage: toolchain_test.sh SOURCE_DIR VERSION
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 
 source_dir=$1
 version=$2
@@ -21,12 +22,6 @@ target=arm-open2x-linux
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-toolchain-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # expect_in FILE TEXT WHAT: FILE contains TEXT.
 expect_in() {
@@ -181,8 +176,4 @@ else
     ! grep -q 'libSDL[_a-z]*\.so' "$link" || fail "static link line names a shared SDL"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "toolchain file: all checks passed"
+finish "toolchain file"

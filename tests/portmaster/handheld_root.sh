@@ -48,7 +48,7 @@ if [ ! -e $binfmt/qemu-$qemu ]; then
         exit 4
     }
 fi
-grep -qx enabled $binfmt/qemu-$qemu && grep -q '^flags:.*F' $binfmt/qemu-$qemu || {
+{ grep -qx enabled $binfmt/qemu-$qemu && grep -q '^flags:.*F' $binfmt/qemu-$qemu; } || {
     echo "$0: binfmt_misc's qemu-$qemu is disabled or does not hold its interpreter open" \
          "(flag F); register /usr/lib/binfmt.d/qemu-$qemu.conf" >&2
     exit 4

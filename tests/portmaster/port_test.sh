@@ -31,6 +31,7 @@
 # Usage: port_test.sh NATIVE_PROGRAM NATIVE_DRIVER WORK_DIR
 #   NATIVE_PROGRAM, NATIVE_DRIVER: the desktop build's program and test driver
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 
 if [ $# -ne 3 ]; then
     echo "usage: $0 NATIVE_PROGRAM NATIVE_DRIVER WORK_DIR" >&2
@@ -59,24 +60,6 @@ oldest_firmware_glibc=2.30 # ArkOS and AeolusUX
 # one level off the native program's in red and green, a difference not yet
 # traced to the stand-in SDL 2 or to the port.
 handhelds="aarch64:arm64:aarch64-linux-gnu:bullseye aarch64:arm64:aarch64-linux-gnu:trixie"
-
-started=$(date +%s)
-say() {
-    echo "[$(($(date +%s) - started)) s] $*"
-}
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-cannot_run() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # --- The stand-in handhelds, made while the port is built ----------------------
 # Made once and cached (handheld_root.sh); the first run's debootstraps wait
@@ -108,7 +91,7 @@ out=$work/out
 status=0
 "$source_dir/tools/make-portmaster.sh" "$out" "$work/build" >"$work/make-portmaster.log" 2>&1 ||
     status=$?
-[ $status -ne 3 ] || cannot_run "Debian's archive cannot be reached to make the ARM sysroots"
+[ $status -ne 3 ] || stop "Debian's archive cannot be reached to make the ARM sysroots"
 [ $status -ne 4 ] || skip "the ARM sysroots are made on Debian 12 only"
 if [ $status -ne 0 ]; then
     tail -40 "$work/make-portmaster.log" >&2
@@ -269,8 +252,8 @@ expect_portmaster_calls() { # system, arch, run
     [ "$calls" = "mod_OrbitrakTest.txt get_controls pm_platform_helper /roms/ports/$name/$name.$2 pm_finish " ] ||
         fail "$2 $release $3: PortMaster's calls were '$calls'"
     record=$1/roms/ports/PortMaster/gptokeyb.record
-    grep -qx "arguments: -1 $name.$2 -c ./$name.gptk" "$record" &&
-        grep -qx "folder: /roms/ports/$name" "$record" && grep -qx "mapping: ./$name.gptk" "$record" ||
+    { grep -qx "arguments: -1 $name.$2 -c ./$name.gptk" "$record" &&
+        grep -qx "folder: /roms/ports/$name" "$record" && grep -qx "mapping: ./$name.gptk" "$record"; } ||
         fail "$2 $release $3: gptokeyb was not started with the program and its mapping: $(cat "$record")"
 }
 
@@ -286,8 +269,8 @@ EOF
     sed 's/^/  /' "$roots/$release-$debian_arch.log"
     status=$(cat "$roots/$release-$debian_arch.status")
     root=$(cat "$roots/$release-$debian_arch.path")
-    [ "$status" -ne 3 ] || cannot_run "Debian's archive cannot be reached to make the $release $debian_arch root"
-    [ "$status" -ne 4 ] || cannot_run "binfmt_misc cannot run qemu-user-static here"
+    [ "$status" -ne 3 ] || stop "Debian's archive cannot be reached to make the $release $debian_arch root"
+    [ "$status" -ne 4 ] || stop "binfmt_misc cannot run qemu-user-static here"
     [ "$status" -eq 0 ] || exit 1
     echo "  $(chroot "$root" ldd --version | head -1)"
     system=$work/$arch-$release-system
@@ -319,6 +302,7 @@ EOF
     # The test driver, built without SDL's library: it is preloaded into every
     # program the script starts, and finds SDL's calls in the one that has them.
     compiler=$sysroot/../toolchain/bin/$target-g++ # the port's own
+    # shellcheck disable=SC2046 # pkg-config's flags, split into one word each
     "$compiler" -std=c++17 -O2 -shared -fPIC --sysroot="$sysroot" \
         $(PKG_CONFIG_LIBDIR="$sysroot/usr/lib/$target/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$sysroot" \
             pkg-config --cflags sdl) \
@@ -327,7 +311,7 @@ EOF
 
     say "$handheld: ldd -r inside the handheld"
     for binary in $name.$arch libs.$arch/libSDL-1.2.so.0; do
-        chroot "$system" env LD_LIBRARY_PATH=/roms/ports/$name/libs.$arch \
+        chroot "$system" env LD_LIBRARY_PATH="/roms/ports/$name/libs.$arch" \
             ldd -r "/roms/ports/$name/$binary" >"$work/ldd.out" 2>&1 || true
         sed 's/^/    /' "$work/ldd.out"
         if grep -qE 'not found|undefined symbol|not a dynamic' "$work/ldd.out" ||
@@ -355,7 +339,7 @@ EOF
     [ $status -eq 0 ] || fail "$handheld show: Orbitrak.sh ended with status $status"
     log_has "$system" "$console_line" || fail "$handheld show: no console line in log.txt"
     expect_portmaster_calls "$system" "$arch" show
-    frames=$(ls "$system/tmp/frames" | wc -l)
+    frames=$(find "$system/tmp/frames" -type f | wc -l)
     [ "$frames" -eq $frame_count ] || fail "$handheld show: $frames frames presented, not $frame_count"
     compare_with_native "$system/tmp/frames" "$handheld show"
     rm -rf "$system/tmp/frames"
@@ -378,18 +362,22 @@ EOF
             kill -0 $run_pid 2>/dev/null || break
             sleep 0.1
         done
-        # While it runs: the environment the script gave it.
+        # While it runs: the environment the script gave it. Its process is
+        # one whose root is the system's folder (one find: a command for each
+        # process would take seconds on a busy machine).
         program_pid=""
-        for process in /proc/[0-9]*; do
-            [ "$process/root" -ef "$system" ] || continue
+        find -L /proc -mindepth 2 -maxdepth 2 -name root -samefile "$system" >"$work/in-system" \
+            2>/dev/null || true
+        while IFS= read -r process_root; do
+            process=${process_root%/root}
             if tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -qx "./$name.$arch"; then
                 program_pid=${process#/proc/}
             fi
-        done
+        done <"$work/in-system"
         if [ -n "$program_pid" ]; then
             tr '\0' '\n' <"/proc/$program_pid/environ" >"$work/environ"
-            grep -q "^LD_LIBRARY_PATH=/roms/ports/$name/libs.$arch:" "$work/environ" &&
-                grep -q "^SDL_GAMECONTROLLERCONFIG=.*Stand-in pad" "$work/environ" ||
+            { grep -q "^LD_LIBRARY_PATH=/roms/ports/$name/libs.$arch:" "$work/environ" &&
+                grep -q "^SDL_GAMECONTROLLERCONFIG=.*Stand-in pad" "$work/environ"; } ||
                 fail "$handheld $what: not the launch script's environment"
             tr '\0' '\n' <"/proc/$program_pid/cmdline" | grep -qx -- --fullscreen ||
                 fail "$handheld $what: not started with --fullscreen"
@@ -420,7 +408,7 @@ EOF
         last=$(frames_logged "$system")
         case $what in
         title) [ "$last" -eq 1 ] || fail "$handheld title: $last frames shown, not the title only" ;;
-        *) [ "$last" -ge "$frame" ] && [ "$last" -le $last_locating_frame ] ||
+        *) { [ "$last" -ge "$frame" ] && [ "$last" -le $last_locating_frame ]; } ||
             fail "$handheld $what: ended after frame $last, not during the locating animation" ;;
         esac
     done
@@ -430,8 +418,4 @@ done
 
 rm -rf "$native"
 say "done"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "PortMaster port: all checks passed"
+finish "PortMaster port"

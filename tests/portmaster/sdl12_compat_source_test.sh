@@ -8,6 +8,7 @@
 #
 # Usage: sdl12_compat_source_test.sh RELEASE_TARBALL WORK_DIR
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 
 if [ $# -ne 2 ]; then
     echo "usage: $0 RELEASE_TARBALL WORK_DIR" >&2
@@ -18,11 +19,6 @@ release=$(realpath "$1")
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
 folder=sdl12-compat-release-1.2.76
-failures=0
-fail() {
-    echo "FAIL: sdl12-compat's source: $*" >&2
-    failures=$((failures + 1))
-}
 
 # Tarballs made from the release, each changed in one way.
 rm -rf "$work/tarballs" "$work/tree"
@@ -77,33 +73,31 @@ echo "$cases" | while IFS='|' read -r what tarball url expected says; do
             status=$?
     fi
     if [ "$status" -ne "$expected" ]; then
-        fail "$what: status $status, not $expected: $(cat "$work/err")"
+        fail "sdl12-compat's source: $what: status $status, not $expected: $(cat "$work/err")"
     elif [ "$expected" -eq 0 ]; then
         if [ "$(cat "$work/out")" != "$work/unpacked/$folder" ] || [ ! -f "$work/unpacked/$folder/LICENSE.txt" ]; then
-            fail "$what: the unpacked folder is not $work/unpacked/$folder: $(cat "$work/out")"
+            fail "sdl12-compat's source: $what: the unpacked folder is not $work/unpacked/$folder:" \
+                "$(cat "$work/out")"
         fi
-        [ ! -s "$work/err" ] || fail "$what: it says $(cat "$work/err")"
+        [ ! -s "$work/err" ] || fail "sdl12-compat's source: $what: it says $(cat "$work/err")"
         case $what in
         *downloaded*)
             cmp -s "$release" "$cache/orbitrak/downloads/$folder.tar.gz" ||
-                fail "$what: the download is not kept in the cache"
+                fail "sdl12-compat's source: $what: the download is not kept in the cache"
             ;;
         esac
     else
         if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -qF "$says" "$work/err"; then
-            fail "$what: not one line saying '$says': $(cat "$work/err")"
+            fail "sdl12-compat's source: $what: not one line saying '$says': $(cat "$work/err")"
         fi
-        [ ! -e "$work/unpacked/$folder" ] || fail "$what: the refused tree is left in $work/unpacked"
+        [ ! -e "$work/unpacked/$folder" ] ||
+            fail "sdl12-compat's source: $what: the refused tree is left in $work/unpacked"
         [ -z "$(ls "$cache/orbitrak/downloads")" ] ||
-            fail "$what: the download cache keeps $(ls "$cache/orbitrak/downloads")"
+            fail "sdl12-compat's source: $what: the download cache keeps $(ls "$cache/orbitrak/downloads")"
     fi
     echo "$failures" >"$work/failures"
     echo "  $what: status $status"
 done
 failures=$(cat "$work/failures")
 rm -rf "$work/tarballs" "$work/tree" "$work/cache" "$work/unpacked" "$work/out" "$work/err" "$work/failures"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed" >&2
-    exit 1
-fi
-echo "sdl12-compat's source: all checks passed"
+finish "sdl12-compat's source"

@@ -6,11 +6,10 @@
 # memcheck sees the whole run end.
 # Usage: valgrind_show.sh PROGRAM TEST_DRIVER DATA_DIR SUPPRESSIONS
 set -eu
+. "$(dirname "$0")/../../tools/lib/shell.sh"
 program=$1 driver=$2 data=$3 suppressions=$4
-if ! command -v valgrind >/dev/null; then
-  echo "FAIL: valgrind is not installed: the memcheck show cannot run (tools/install-deps.sh installs it)" >&2
-  exit 1
-fi
+command -v valgrind >/dev/null ||
+  stop "valgrind is not installed: the memcheck show cannot run (tools/install-deps.sh installs it)"
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-valgrind-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
