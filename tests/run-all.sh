@@ -125,6 +125,7 @@ make_systems() {
                 tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir $arch)" $arch
             done
             tests/portmaster/handheld_root.sh arm64 bullseye
+            tests/portmaster/handheld_root.sh armhf bullseye
             tests/portmaster/handheld_root.sh arm64 trixie
         fi
     else
@@ -183,13 +184,13 @@ second_lane() {
     fi
 
     # The PortMaster port (tools/make-portmaster.sh) against its rules, and run
-    # whole in emulated handhelds: a Debian 11 arm64 root (the oldest glibc) and
-    # a Debian 13 arm64 root (the newest) under qemu-user-static, kept
-    # in ~/.cache/orbitrak with the ARM sysroots. Its sysroots (Debian 11's
-    # libraries and cross compilers) are made on Debian 12 only, as the ARM
-    # check's are.
+    # whole in emulated handhelds: Debian 11 arm64 and armhf roots (the oldest
+    # glibc) and a Debian 13 arm64 root (the newest) under qemu-user-static,
+    # kept in ~/.cache/orbitrak with the ARM sysroots. Its sysroots (Debian
+    # 11's libraries and cross compilers) are made on Debian 12 only, as the
+    # ARM check's are.
     if [ "$release" = bookworm ]; then
-        part portmaster "the PortMaster port, run whole in emulated Debian 11 and Debian 13 arm64 handhelds" \
+        part portmaster "the PortMaster port, run whole in emulated Debian 11 (arm64, armhf) and 13 (arm64) handhelds" \
             tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
             build-portmaster-test
     else

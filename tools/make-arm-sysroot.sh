@@ -10,9 +10,9 @@
 #           SDL_ttf, SDL_image and what they need as Debian ships them, SDL
 #           2's headers, sdl12-compat built from its release source
 #           (tools/sdl12-compat-source.sh), a minimal static libtiff and
-#           SDL_mixer built from Debian's sources, and Debian 11's own cross
-#           compiler (gcc 10), whose static C++ and GCC runtime ask no more
-#           of the C library than Debian 11's has
+#           SDL_mixer and Debian 12's FreeType built from Debian's sources,
+#           and Debian 11's own cross compiler (gcc 10), whose static C++
+#           and GCC runtime ask no more of the C library than Debian 11's has
 # In DIR:
 #   DIR/apt      a private apt root: its own configuration (that architecture
 #                only) and an empty package status; its lists, the downloaded
@@ -69,11 +69,16 @@ arm64 | armhf)
                   libfreetype-dev libpng-dev zlib1g-dev libbrotli-dev libc6-dev"
     left_out="libsdl1.2-dev libsdl1.2debian"
     toolchain_packages="g++-$target"
-    source_builds="sdl12-compat tiff sdl-mixer1.2"
+    source_builds="sdl12-compat tiff sdl-mixer1.2 freetype"
     # Debian 11's SDL_mixer source is gone from the archive; Debian 12's is
-    # the same release, 1.2.12. Debian 12's SDL 2 is the tests' stand-in for
-    # a firmware's own newer build (below).
-    pinned_sources="sdl-mixer1.2/bookworm libsdl2/bookworm"
+    # the same release, 1.2.12. Debian 12's FreeType (2.12.1): Debian 11's
+    # (2.10.4) covers the pixels along slanted edges with divisions as wide
+    # as a long, so on armhf the text's partly covered pixels come out a
+    # level off those of 64-bit systems; Debian 12's divides in 64 bits on
+    # every architecture.
+    # Debian 12's SDL 2 is the tests' stand-in for a firmware's own newer
+    # build (below).
+    pinned_sources="sdl-mixer1.2/bookworm freetype/bookworm libsdl2/bookworm"
     arch_flags=""
     ;;
 *)
@@ -243,6 +248,8 @@ cc=$target-gcc
 # and libtiff for Debian's static SDL_image: Debian's libtiff carries JBIG,
 # under the GPL, and more codecs that each bring a library; this one reads
 # plain TIFF only, and replaces Debian's in the link. The mixer has WAVE only.
+# FreeType, for SDL_ttf, is Debian 12's release configured as Debian builds
+# it, and replaces Debian 11's.
 build=$dir/build
 case $arch in
 armel) sdl_prefix=$sysroot$static_prefix ;;
@@ -385,6 +392,12 @@ for package in $source_builds; do
             -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Dzlib=OFF -Dpixarlog=OFF -Dcxx=OFF \
             -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
             -DCMath_LIBRARY="$sysroot/usr/lib/$target/libm.so"
+        ;;
+    freetype)
+        rm -rf "$sysroot/usr/lib/$target"/libfreetype.* "$sysroot/usr/lib/$target/pkgconfig/freetype2.pc" \
+            "$sysroot/usr/include/freetype2"
+        build_static freetype --without-bzip2 --without-harfbuzz --with-zlib=yes --with-png=yes \
+            --with-brotli=yes
         ;;
     sdl-mixer1.2)
         build_static "$package" --with-sdl-prefix="$sdl_prefix" --disable-sdltest \

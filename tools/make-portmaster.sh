@@ -45,7 +45,7 @@ archive_licences="
 libSDL_ttf.a:SDL_ttf:usr/share/doc/libsdl-ttf2.0-0/copyright
 libSDL_image.a:SDL_image:usr/share/doc/libsdl-image1.2/copyright
 libSDL_mixer.a:SDL_mixer:opt/orbitrak-static/share/doc/sdl-mixer1.2/copyright
-libfreetype.a:FreeType:usr/share/doc/libfreetype6/copyright
+libfreetype.a:FreeType:opt/orbitrak-static/share/doc/freetype/copyright
 libpng16.a:libpng:usr/share/doc/libpng16-16/copyright
 libz.a:zlib:usr/share/doc/zlib1g/copyright
 libbrotlidec.a:brotli:usr/share/doc/libbrotli1/copyright

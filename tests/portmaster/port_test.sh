@@ -8,12 +8,12 @@
 #    finds each broken rule in a table of broken copies;
 #    the declared min_glibc within the oldest firmware's (ArkOS: 2.30);
 #  - in stand-in handhelds (tests/portmaster/handheld_root.sh: Debian minbase
-#    and SDL 2, under qemu-user-static): Debian 11 arm64 (glibc 2.31, the
-#    oldest release reachable, standing in for ArkOS and TrimUI) and Debian 13
-#    arm64 (the newest glibc, for ROCKNIX and muOS), with a stand-in
-#    PortMaster control folder (control/), the zip unzipped into ports/ and
-#    Orbitrak.sh started as the firmware's menu starts it, on SDL's dummy
-#    drivers, the tests' driver (cross-built) pressing the buttons:
+#    and SDL 2, under qemu-user-static): Debian 11 arm64 and armhf (glibc
+#    2.31, the oldest release reachable, standing in for ArkOS and TrimUI)
+#    and Debian 13 arm64 (the newest glibc, for ROCKNIX and muOS), with a
+#    stand-in PortMaster control folder (control/), the zip unzipped into
+#    ports/ and Orbitrak.sh started as the firmware's menu starts it, on SDL's
+#    dummy drivers, the tests' driver (cross-built) pressing the buttons:
 #      the whole show: the 352 presented frames (fullscreen on sdl12-compat's
 #      dummy display) pixel for pixel the native desktop program's at the
 #      same scale on the classic SDL 1.2, and the native program's fullscreen
@@ -55,11 +55,9 @@ mid_animation_frame=100
 compat_dir=$(pkg-config --variable=libdir sdl)/sdl12-compat
 oldest_firmware_glibc=2.30 # ArkOS and AeolusUX
 # The stand-in handhelds: PortMaster's architecture, Debian's, its compiler's
-# target, the Debian release. Not yet armhf:armhf:arm-linux-gnueabihf:bullseye:
-# there the whole show plays, but its text's partly covered pixels come out
-# one level off the native program's in red and green, a difference not yet
-# traced to the stand-in SDL 2 or to the port.
-handhelds="aarch64:arm64:aarch64-linux-gnu:bullseye aarch64:arm64:aarch64-linux-gnu:trixie"
+# target, the Debian release.
+handhelds="aarch64:arm64:aarch64-linux-gnu:bullseye armhf:armhf:arm-linux-gnueabihf:bullseye
+           aarch64:arm64:aarch64-linux-gnu:trixie"
 
 # --- The stand-in handhelds, made while the port is built ----------------------
 # Made once and cached (handheld_root.sh); the first run's debootstraps wait
