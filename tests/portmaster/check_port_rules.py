@@ -2,7 +2,7 @@
 """Checks a PortMaster port folder against PortMaster-New's rules for a port,
 as their CI checks a port before it is taken in, and prints what it found.
 
-  check_port_rules.py PORT_DIR [--zip ZIP] [--key-map src/buttons/key_map.cpp]
+  check_port_rules.py PORT_DIR [--zip ZIP] [--key-map src/stand_in/key_map.cpp]
 
 PORT_DIR is the port's folder (ports/<name>/ in PortMaster-New's tree). With
 --zip, the zip PortMaster installs is checked against it; with --key-map, the

@@ -42,7 +42,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 tests=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$tests/../.." && pwd)
-key_map=$source_dir/src/buttons/key_map.cpp # the program's keys, which the pad's mapping must use
+key_map=$source_dir/src/stand_in/key_map.cpp # the program's keys, which the pad's mapping must use
 native_program=$(realpath "$1")
 native_driver=$(realpath "$2")
 mkdir -p "$3"

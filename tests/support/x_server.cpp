@@ -78,3 +78,14 @@ Image take_screenshot(const std::string &window, const fs::path &ppm)
         {"import", "-window", window, "-depth", "8", "ppm:" + ppm.string()}, command_bound);
     return taken.status == 0 ? read_ppm(ppm) : Image();
 }
+
+std::vector<std::string> windows_of(const ProgramProcess &program)
+{
+    std::istringstream found(
+        run_command({"xdotool", "search", "--pid", std::to_string(program.pid)}, command_bound)
+            .output);
+    std::vector<std::string> windows;
+    for (std::string window; found >> window;)
+        windows.push_back(window);
+    return windows;
+}

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+struct ProgramProcess;
 
 // An Xvfb server of the given screen size ("WIDTHxHEIGHT") for the test's
 // life, its messages in folder.
@@ -45,5 +48,8 @@ Image read_ppm(const std::filesystem::path &file);
 // A screenshot of a window (or "root") on DISPLAY, taken with import; an
 // empty image when none could be taken.
 Image take_screenshot(const std::string &window, const std::filesystem::path &ppm);
+
+// The program's windows on DISPLAY, found by its process id with xdotool.
+std::vector<std::string> windows_of(const ProgramProcess &program);
 
 #endif

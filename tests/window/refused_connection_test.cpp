@@ -10,6 +10,7 @@
 #include "process_checks.h"
 #include "virtual_display.h"
 #include "x_client.h"
+#include "x_server.h"
 
 #include <atomic>
 #include <cstdio>
@@ -179,19 +180,6 @@ void PrintTo(const RefusalCase &refusal, std::ostream *out)
     *out << refusal.name;
 }
 
-// The program's windows on the display, by its process id.
-std::vector<unsigned long> windows_of(const ProgramProcess &program)
-{
-    std::vector<unsigned long> windows;
-    std::string command = "xdotool search --pid " + std::to_string(program.pid);
-    if (FILE *found = popen(command.c_str(), "r")) {
-        for (unsigned long window; std::fscanf(found, "%lu", &window) == 1;)
-            windows.push_back(window);
-        pclose(found);
-    }
-    return windows;
-}
-
 class RefusedConnection : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusedConnection, ScaledAndTitledWindowOrOneLine)
@@ -227,14 +215,14 @@ TEST_P(RefusedConnection, ScaledAndTitledWindowOrOneLine)
 
     ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound))
         << "no title; output: " << read_file(program.stdout_file);
-    std::vector<unsigned long> windows;
+    std::vector<std::string> windows;
     ASSERT_TRUE(
         wait_until([&] { return (windows = windows_of(program)).size() == 1; }, start_bound))
         << windows.size() << " windows";
     WindowFacts seen;
     EXPECT_TRUE(wait_until(
         [&] {
-            seen = window_facts(server.name, windows[0]);
+            seen = window_facts(server.name, std::stoul(windows[0]));
             return seen.viewable;
         },
         start_bound));

@@ -208,17 +208,6 @@ class WindowTest : public testing::Test {
         return happened;
     }
 
-    std::vector<std::string> windows_of(const ProgramProcess &of)
-    {
-        std::istringstream found(
-            run_command({"xdotool", "search", "--pid", std::to_string(of.pid)}, command_bound)
-                .output);
-        std::vector<std::string> windows;
-        for (std::string window; found >> window;)
-            windows.push_back(window);
-        return windows;
-    }
-
     WindowFacts facts(const std::string &window)
     {
         return window_facts(server->display.name, std::stoul(window));
