@@ -1,7 +1,7 @@
 #!/bin/sh
 # The README's screens under docs/ are what tools/make-screens.sh makes from
 # this build: they show the program as it is (frames_match says how exactly).
-# Usage: screens_test.sh SOURCE_DIR BUILD_DIR SCREENS_MATCH
+# Usage: screens_test.sh SOURCE_DIR BUILD_DIR FRAMES_MATCH
 set -eu
 source_dir=$1
 build_dir=$2
