@@ -79,7 +79,7 @@ skipped() {
     echo "$1: skipped ($2): $3" >>"$summary"
 }
 
-# suite BUILD CTEST-OPTIONS...: one CTest suite as the part $name, two tests at a time. A test
+# suite BUILD CTEST-OPTIONS...: one CTest suite as the part $name, three tests at a time. A test
 # that CTest reports as not run fails it: each build registers only the tests
 # that apply to it. A test's line "WHAT not compared ..." or "WHAT not
 # checked ..." (what it could not check here, and why) goes into the part's
@@ -89,7 +89,7 @@ suite() {
     shift
     ctest_out=$logs/$name.ctest
     rm -f "$ctest_out.failed"
-    { ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" 2>&1 ||
+    { ctest --test-dir "$suite_build" --output-on-failure -j3 "$@" 2>&1 ||
         echo $? >"$ctest_out.failed"; } | tee "$ctest_out"
     grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
         2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/$name.log.note"
@@ -134,7 +134,7 @@ make_systems() {
 }
 make_systems >"$logs/systems.log" 2>&1 &
 systems=$!
-trap 'kill $systems $lane 2>/dev/null; rm -rf "$logs"' EXIT
+trap 'kill $systems $lane 2>/dev/null || true; rm -rf "$logs"' EXIT
 
 # The desktop build, as a user runs it, and the device's platform built
 # natively (buttons come in as joystick events only, frames are not held);
@@ -150,8 +150,9 @@ set_up_took=$(($(date +%s) - run_started))
 # The Debian package and its fresh systems, and the handhelds' port, wait on
 # the disk, Debian's archive and QEMU more than on the processor, and need
 # nothing of the other parts but the two builds above: they run one after
-# another in a lane of their own, beside the suites. Their output is shown
-# when the run ends.
+# another in a lane of their own, beside the suites, whose tests mostly wait
+# on frames shown in real time; the sanitizers' suite follows them there.
+# Their output is shown when the run ends.
 #
 # The Debian package, made as docs/debian.md says: lintian, its files, its menu
 # entry and icons; then installed, run and purged in a fresh Debian system
@@ -197,6 +198,12 @@ second_lane() {
         skipped portmaster "the PortMaster port in emulated handhelds" \
             "the handhelds' sysroots and cross compilers are made on Debian 12 only"
     fi
+
+    # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer,
+    # and the whole suite run under them, on the system's own SDL. (The
+    # memcheck show, label "valgrind", runs in the suites.)
+    part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
+        tests/sanitize.sh build-sanitize
 }
 second_lane >"$logs/second-lane.log" 2>&1 &
 lane=$!
@@ -218,9 +225,10 @@ else
     implementations="classic: sdl12-compat:$compat_dir"
 fi
 
-# Two tests at a time: the bounds of the timed tests are generous, and the
-# idle and pacing ones measure the program's own time, not the machine's.
-# The ARM check (label arm) is a part of its own.
+# Three tests at a time on two cores: most tests wait on frames shown in
+# real time, the bounds of the timed tests are generous, and the idle and
+# pacing ones measure the program's own time, not the machine's. The ARM
+# check (label arm) is a part of its own.
 for implementation in $implementations; do
     ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
     LD_LIBRARY_PATH=${implementation#*:}
@@ -264,14 +272,8 @@ part warnings "the sources with other flags and compilers, no warning" \
 part analysis "clang-tidy, cppcheck, clang-format and shellcheck" tests/static-analysis.sh \
     build-analysis
 
-# Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the whole suite run under them, on the system's own SDL. (The memcheck
-# show, label "valgrind", runs in the suites above.)
-part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
-    tests/sanitize.sh build-sanitize
-
 wait $lane || true
-echo "=== the second lane: the package, its fresh systems and the handhelds' port"
+echo "=== the second lane: the package, its fresh systems, the handhelds' port and the sanitizers"
 cat "$logs/second-lane.log"
 echo "=== summary"
 cat "$summary"
