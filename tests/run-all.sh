@@ -79,7 +79,7 @@ skipped() {
     echo "$1: skipped ($2): $3" >>"$summary"
 }
 
-# suite BUILD CTEST-OPTIONS...: one CTest suite as the part $name, three tests at a time. A test
+# suite BUILD CTEST-OPTIONS...: one CTest suite as the part $name, two tests at a time. A test
 # that CTest reports as not run fails it: each build registers only the tests
 # that apply to it. A test's line "WHAT not compared ..." or "WHAT not
 # checked ..." (what it could not check here, and why) goes into the part's
@@ -89,7 +89,7 @@ suite() {
     shift
     ctest_out=$logs/$name.ctest
     rm -f "$ctest_out.failed"
-    { ctest --test-dir "$suite_build" --output-on-failure -j3 "$@" 2>&1 ||
+    { ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" 2>&1 ||
         echo $? >"$ctest_out.failed"; } | tee "$ctest_out"
     grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
         2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/$name.log.note"
@@ -225,10 +225,9 @@ else
     implementations="classic: sdl12-compat:$compat_dir"
 fi
 
-# Three tests at a time on two cores: most tests wait on frames shown in
-# real time, the bounds of the timed tests are generous, and the idle and
-# pacing ones measure the program's own time, not the machine's. The ARM
-# check (label arm) is a part of its own.
+# Two tests at a time: the bounds of the timed tests are generous, and the
+# idle and pacing ones measure the program's own time, not the machine's.
+# The ARM check (label arm) is a part of its own.
 for implementation in $implementations; do
     ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
     LD_LIBRARY_PATH=${implementation#*:}
