@@ -111,26 +111,31 @@ release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 # the emulated handhelds and the fresh Debian systems. Each is made once and
 # kept in ~/.cache/orbitrak; making them waits on Debian's archive and QEMU
 # more than on the processor, so a first run makes them here, in the
-# background, beside the builds and the suites. Each maker holds a lock on
-# what it makes: a part that needs one still being made waits for it, and
-# one whose making failed here makes it again and says why. (The list is
-# the parts' own; one that is missing here is made by its part.)
+# background, beside the builds and the suites, in three chains at once: in
+# the order the parts need them, the handhelds' sysroots, and the handhelds'
+# roots. Each maker holds a lock on what it makes: a part that needs one
+# still being made waits for it, and one whose making failed here makes it
+# again and says why. (The list is the parts' own; one that is missing here
+# is made by its part.)
 make_systems() {
-    if [ "$release" = bookworm ]; then
+    if [ "$release" != bookworm ]; then
+        left_out "fresh-$release" || tests/debian/fresh_root.sh "$release"
+        return
+    fi
+    {
         left_out arm || tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir)"
         left_out fresh-bookworm || tests/debian/fresh_root.sh bookworm
         left_out fresh-trixie || tests/debian/fresh_root.sh trixie
-        if ! left_out portmaster; then
-            for arch in arm64 armhf; do
-                tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir $arch)" $arch
-            done
-            tests/portmaster/handheld_root.sh arm64 bullseye
-            tests/portmaster/handheld_root.sh armhf bullseye
-            tests/portmaster/handheld_root.sh arm64 trixie
-        fi
-    else
-        left_out "fresh-$release" || tests/debian/fresh_root.sh "$release"
+    } &
+    if ! left_out portmaster; then
+        for arch in arm64 armhf; do
+            tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir $arch)" $arch
+        done &
+        for handheld in arm64:bullseye armhf:bullseye arm64:trixie; do
+            tests/portmaster/handheld_root.sh "${handheld%%:*}" "${handheld#*:}"
+        done &
     fi
+    wait
 }
 make_systems >"$logs/systems.log" 2>&1 &
 systems=$!

@@ -42,8 +42,9 @@ if [ ! -e $binfmt/register ]; then
         exit 4
     }
 fi
+# Another maker may register it at the same moment: its entry then stands.
 if [ ! -e $binfmt/qemu-$qemu ]; then
-    cat /usr/lib/binfmt.d/qemu-$qemu.conf >$binfmt/register 2>/dev/null || {
+    cat /usr/lib/binfmt.d/qemu-$qemu.conf >$binfmt/register 2>/dev/null || [ -e $binfmt/qemu-$qemu ] || {
         echo "$0: cannot register qemu-$qemu-static with binfmt_misc" >&2
         exit 4
     }
