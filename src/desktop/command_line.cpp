@@ -2,6 +2,7 @@
 // usual questions. A bad option stops the program before any window opens.
 #include "desktop.h"
 #include "platform.h"
+#include "version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,6 @@ int scale_option = 0;
 bool fullscreen_option = false;
 
 static const char program_name[] = "orbitrak";
-// The project's version, from project() in the top CMakeLists.txt.
 static const char program_version[] = ORBITRAK_VERSION;
 static const char usage_line[] = "Usage: orbitrak [--scale N] [--fullscreen] [--help] [--version]";
 static const int bad_usage_status = 2;
