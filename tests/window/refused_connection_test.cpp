@@ -12,11 +12,13 @@
 #include "x_client.h"
 #include "x_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -47,30 +49,6 @@ fs::path lock_of(int display)
     return "/tmp/.X" + std::to_string(display) + "-lock";
 }
 
-// Copies what comes on either socket to the other until one closes or stop
-// has something to read.
-void relay_between(int client, int server, int stop)
-{
-    char buffer[65536];
-    for (;;) {
-        pollfd ready[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stop, POLLIN, 0}};
-        if (poll(ready, 3, -1) < 0 || ready[2].revents != 0)
-            break;
-        bool open = true;
-        for (int side = 0; side < 2 && open; ++side) {
-            if (ready[side].revents == 0)
-                continue;
-            ssize_t got = read(ready[side].fd, buffer, sizeof buffer);
-            int to = side == 0 ? server : client;
-            open = got > 0 && write(to, buffer, static_cast<size_t>(got)) == got;
-        }
-        if (!open)
-            break;
-    }
-    close(client);
-    close(server);
-}
-
 // The relay: a display of its own that refuses the first `refused`
 // connections and passes the others to the server on `server_display`.
 class RefusingDisplay {
@@ -80,13 +58,15 @@ class RefusingDisplay {
     {
         if (pipe(stop) != 0)
             return;
-        // The lock file reserves the number, as an X server's does.
+        // The lock file reserves the number, as an X server's does, in its
+        // form: a server finding another form takes the file for a stale one.
         for (int number = first_relay_display; number <= last_relay_display; ++number) {
             int lock = open(lock_of(number).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
             if (lock < 0)
                 continue;
-            std::string pid = std::to_string(getpid()) + "\n";
-            if (write(lock, pid.data(), pid.size()) < 0) {
+            char pid[12];
+            std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+            if (write(lock, pid, 11) < 0) {
                 // The file's existence is the reservation.
             }
             close(lock);
@@ -124,6 +104,17 @@ class RefusingDisplay {
         close(stop[1]);
     }
 
+    // From now on the display takes no request from the clients it passed
+    // through, and still sends them what the server sends: a display that
+    // drops the program while it runs.
+    void refuse_requests()
+    {
+        requests_refused = true;
+        std::lock_guard<std::mutex> hold(clients_lock);
+        for (int client : clients)
+            shutdown(client, SHUT_RD);
+    }
+
     std::string name; // empty when the relay could not be set up
     std::atomic<int> connections{0};
 
@@ -134,6 +125,39 @@ class RefusingDisplay {
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
         return address;
+    }
+
+    // Copies what comes on either socket to the other until one closes or
+    // the relay stops. Once requests are refused, only the server's side is
+    // copied: the client's next request fails to be written.
+    void relay_between(int client, int server)
+    {
+        char buffer[65536];
+        short client_events = POLLIN;
+        for (;;) {
+            pollfd ready[3] = {
+                {client, client_events, 0}, {server, POLLIN, 0}, {stop[0], POLLIN, 0}};
+            if (poll(ready, 3, -1) < 0 || ready[2].revents != 0)
+                break;
+            bool open = true;
+            for (int side = 0; side < 2 && open; ++side) {
+                if (ready[side].revents == 0)
+                    continue;
+                ssize_t got = read(ready[side].fd, buffer, sizeof buffer);
+                if (side == 0 && got == 0 && requests_refused) {
+                    client_events = 0;
+                    continue;
+                }
+                int to = side == 0 ? server : client;
+                open = got > 0 && write(to, buffer, static_cast<size_t>(got)) == got;
+            }
+            if (!open)
+                break;
+        }
+        std::lock_guard<std::mutex> hold(clients_lock);
+        clients.erase(std::find(clients.begin(), clients.end(), client));
+        close(client);
+        close(server);
     }
 
     void take_connections()
@@ -156,7 +180,9 @@ class RefusingDisplay {
                 close(client);
                 continue;
             }
-            relays.emplace_back(relay_between, client, server, stop[0]);
+            std::lock_guard<std::mutex> hold(clients_lock);
+            clients.push_back(client);
+            relays.emplace_back(&RefusingDisplay::relay_between, this, client, server);
         }
     }
 
@@ -167,12 +193,21 @@ class RefusingDisplay {
     int stop[2] = {-1, -1};
     std::thread acceptor;
     std::vector<std::thread> relays;
+    std::atomic<bool> requests_refused{false};
+    std::mutex clients_lock;
+    std::vector<int> clients;
+};
+
+enum class Outcome {
+    window,          // the window, scaled and titled, and the show in it
+    display_line,    // the program's line naming the display, status 1
+    connection_lost, // the X library's line naming the display, status 1
 };
 
 struct RefusalCase {
     const char *name;
-    int refused;          // connections refused before the others pass
-    bool window_expected; // else the program ends with the display's line
+    int refused; // connections refused before the others pass
+    Outcome outcome;
 };
 
 void PrintTo(const RefusalCase &refusal, std::ostream *out)
@@ -181,6 +216,18 @@ void PrintTo(const RefusalCase &refusal, std::ostream *out)
 }
 
 class RefusedConnection : public testing::TestWithParam<RefusalCase> {};
+
+// The program's one window, once it is on view; 0 when there is none.
+unsigned long program_window(const VirtualDisplay &server, const ProgramProcess &program)
+{
+    std::vector<std::string> windows;
+    if (!wait_until([&] { return (windows = windows_of(program)).size() == 1; }, start_bound))
+        return 0;
+    unsigned long window = std::stoul(windows[0]);
+    bool on_view =
+        wait_until([&] { return window_facts(server.name, window).viewable; }, start_bound);
+    return on_view ? window : 0;
+}
 
 TEST_P(RefusedConnection, ScaledAndTitledWindowOrOneLine)
 {
@@ -197,12 +244,14 @@ TEST_P(RefusedConnection, ScaledAndTitledWindowOrOneLine)
     auto variables = folder.without_menu();
     variables["SDL_VIDEODRIVER"] = "x11";
     variables["DISPLAY"] = relay.name;
-    ProgramProcess program = start_program(folder.work, variables);
+    StartOptions options;
+    options.capture_stderr = true;
+    ProgramProcess program = start_program(folder.work, variables, options);
     ProgramGuard guard(program);
 
-    if (!refusal.window_expected) {
+    if (refusal.outcome == Outcome::display_line) {
         ProgramExit ended = wait_for_program(program, end_bound);
-        EXPECT_TRUE(ended.exited);
+        EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal;
         EXPECT_EQ(ended.status, 1);
         std::vector<std::string> lines = output_lines(ended.output);
         ASSERT_EQ(lines.size(), 1u) << ended.output;
@@ -213,31 +262,42 @@ TEST_P(RefusedConnection, ScaledAndTitledWindowOrOneLine)
         return;
     }
 
-    ASSERT_TRUE(wait_for_frames(folder.frame_log, title_frame, start_bound))
-        << "no title; output: " << read_file(program.stdout_file);
-    std::vector<std::string> windows;
-    ASSERT_TRUE(
-        wait_until([&] { return (windows = windows_of(program)).size() == 1; }, start_bound))
-        << windows.size() << " windows";
-    WindowFacts seen;
-    EXPECT_TRUE(wait_until(
-        [&] {
-            seen = window_facts(server.name, std::stoul(windows[0]));
-            return seen.viewable;
-        },
-        start_bound));
+    if (!wait_for_frames(folder.frame_log, title_frame, start_bound)) {
+        ProgramExit ended = kill_program(program);
+        FAIL() << "no title after " << relay.connections << " connections; the program "
+               << (ended.signalled ? "ended by signal " + std::to_string(ended.signal)
+                                   : "was still running")
+               << "; output: " << ended.output << ended.errors;
+    }
+    unsigned long window = program_window(server, program);
+    ASSERT_NE(window, 0u) << "no window of the program on view";
+    WindowFacts seen = window_facts(server.name, window);
     EXPECT_EQ(seen.title, window_title);
     EXPECT_EQ(seen.width, scaled_width);
     EXPECT_EQ(seen.height, scaled_height);
     // The refusal happened, and SDL's video was started afresh after it.
     EXPECT_GT(relay.connections, refusal.refused);
+
+    if (refusal.outcome == Outcome::connection_lost) {
+        relay.refuse_requests();
+        // The press reaches the program, whose next requests find the
+        // connection shut.
+        ASSERT_TRUE(tap_keys(server.name, window, {"Return"}));
+        ProgramExit ended = wait_for_program(program, end_bound);
+        ASSERT_FALSE(ended.timed_out) << "still running with its requests refused";
+        EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal << ", silently";
+        EXPECT_EQ(ended.status, 1);
+        std::vector<std::string> lines = output_lines(ended.errors);
+        ASSERT_EQ(lines.size(), 1u) << ended.errors;
+        EXPECT_NE(lines[0].find(relay.name), std::string::npos) << lines[0];
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, RefusedConnection,
-                         testing::Values(RefusalCase{"RefusedOnce", 1, true},
-                                         RefusalCase{"RefusedAlways", all_connections, false}),
-                         [](const testing::TestParamInfo<RefusalCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, RefusedConnection,
+    testing::Values(RefusalCase{"RefusedOnce", 1, Outcome::window},
+                    RefusalCase{"RefusedAlways", all_connections, Outcome::display_line},
+                    RefusalCase{"RequestsRefusedOnTheTitle", 0, Outcome::connection_lost}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 } // namespace
