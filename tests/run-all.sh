@@ -79,17 +79,18 @@ skipped() {
     echo "$1: skipped ($2): $3" >>"$summary"
 }
 
-# suite BUILD CTEST-OPTIONS...: one CTest suite as the part $name, two tests at a time. A test
-# that CTest reports as not run fails it: each build registers only the tests
-# that apply to it. A test's line "WHAT not compared ..." or "WHAT not
-# checked ..." (what it could not check here, and why) goes into the part's
-# summary line.
+# suite BUILD AT-ONCE CTEST-OPTIONS...: one CTest suite as the part $name,
+# AT-ONCE tests at a time. A test that CTest reports as not run fails it: each
+# build registers only the tests that apply to it. A test's line "WHAT not
+# compared ..." or "WHAT not checked ..." (what it could not check here, and
+# why) goes into the part's summary line.
 suite() {
     suite_build=$1
-    shift
+    at_once=$2
+    shift 2
     ctest_out=$logs/$name.ctest
     rm -f "$ctest_out.failed"
-    { ctest --test-dir "$suite_build" --output-on-failure -j2 "$@" 2>&1 ||
+    { ctest --test-dir "$suite_build" --output-on-failure -j"$at_once" "$@" 2>&1 ||
         echo $? >"$ctest_out.failed"; } | tee "$ctest_out"
     grep -hE '^[^ ]+ not (compared|checked) ' "$suite_build/Testing/Temporary/LastTest.log" \
         2>/dev/null | sort -u | sed 's/^/; /' | tr -d '\n' >"$logs/$name.log.note"
@@ -230,21 +231,23 @@ else
     implementations="classic: sdl12-compat:$compat_dir"
 fi
 
-# Two tests at a time: the bounds of the timed tests are generous, and the
-# idle and pacing ones measure the program's own time, not the machine's.
-# The ARM check (label arm) is a part of its own.
+# The desktop's tests mostly wait on shows played in real time, about half a
+# core each: three at a time. The device program busy-waits between frames, as
+# on the device, a core each: two at a time. The bounds of the timed tests are
+# generous, and the idle and pacing ones measure the program's own time, not
+# the machine's. The ARM check (label arm) is a part of its own.
 for implementation in $implementations; do
     ORBITRAK_SDL_IMPLEMENTATION=${implementation%%:*}
     LD_LIBRARY_PATH=${implementation#*:}
     export ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
     for build in build build-gp2x; do
-        kind=desktop
-        [ "$build" = build ] || kind=device
+        kind=desktop at_once=3
+        [ "$build" = build ] || kind=device at_once=2
         library=$(ldd "$build/bin/"orbitrak* |
             sed -n 's/.*libSDL-1\.2\.so\.0 => \([^ ]*\).*/\1/p' | xargs readlink -f)
         part "$kind-$ORBITRAK_SDL_IMPLEMENTATION" \
             "the $kind suite on SDL 1.2 $ORBITRAK_SDL_IMPLEMENTATION, $library" \
-            suite "$build" --label-exclude arm
+            suite "$build" "$at_once" --label-exclude arm
     done
 done
 unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
@@ -252,7 +255,7 @@ unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
 # The device program built for ARM and run under qemu-arm, on the SDL of its
 # own sysroot, whatever the host's. Made from Debian 12's archive only.
 if [ "$release" = bookworm ]; then
-    part arm "the device program for ARM under qemu-arm" suite build-gp2x --label-regex '^arm$'
+    part arm "the device program for ARM under qemu-arm" suite build-gp2x 2 --label-regex '^arm$'
 else
     skipped arm "the device program for ARM under qemu-arm" \
         "the ARM sysroot is made on Debian 12 only, the last release with the classic SDL 1.2"
