@@ -1,7 +1,9 @@
 // An X display that turns away connections: the program starts SDL's video
 // again itself after SDL_Init failed to, so that a display that refused one
 // connection still gets the window scaled to the desktop and titled; one that
-// refuses every connection ends the program with one line naming it.
+// refuses every connection ends the program with one line naming it. A display
+// that stops taking the program's requests while it runs ends it with the X
+// library's one line, not silently by SIGPIPE.
 //
 // The display is a relay in front of an Xvfb server, on a display number of
 // its own: it closes the first connections it is asked to refuse as soon as it
