@@ -22,6 +22,7 @@ const Colour border_colour = {0, 0, 0};        // around the picture in fullscre
 // SDL_VIDEODRIVER, and the line that says it cannot be opened.
 const char display_driver[] = "x11";
 const char no_display_line[] = "Cannot open the X display";
+const char lost_display_line[] = "Lost the X display"; // its connection broke while the program ran
 const char display_variable[] = "DISPLAY";
 
 // A screen that waits for a button sleeps until the window system or a signal
@@ -71,6 +72,12 @@ void watch_window_system();
 // tells none. Built from window_system_x11.cpp where SDL has its X11 driver,
 // else from window_system_none.cpp. Called by watch_window_system.
 int window_system_descriptor();
+
+// From now on, a connection to the window system that breaks (the display
+// ends, or stops taking the program's requests) ends the program at once with
+// one line naming the display and the reason. Built with
+// window_system_descriptor. Called once the window is open.
+void leave_when_the_display_is_lost();
 
 // Sleeps until the window system has something, a signal has come, or the
 // poll interval has passed. Called by a poll that finds nothing twice in a row.

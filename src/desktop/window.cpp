@@ -152,6 +152,7 @@ SDL_Surface *platform_open_display()
         return NULL;
     }
     watch_window_system();
+    leave_when_the_display_is_lost();
     // The frame has the window's pixel format, so that a pixel is copied as it is.
     const SDL_PixelFormat *format = window_surface->format;
     frame_surface =

@@ -7,3 +7,8 @@ int window_system_descriptor()
 {
     return -1;
 }
+
+void leave_when_the_display_is_lost()
+{
+    // Whatever SDL draws on, SDL itself reports its loss.
+}

@@ -2,8 +2,8 @@
 // again itself after SDL_Init failed to, so that a display that refused one
 // connection still gets the window scaled to the desktop and titled; one that
 // refuses every connection ends the program with one line naming it. A display
-// that stops taking the program's requests while it runs ends it with the X
-// library's one line, not silently by SIGPIPE.
+// that stops taking the program's requests while it runs ends it with one
+// line too, not silently by SIGPIPE nor by a crash on the way out.
 //
 // The display is a relay in front of an Xvfb server, on a display number of
 // its own: it closes the first connections it is asked to refuse as soon as it
@@ -150,8 +150,9 @@ class RefusingDisplay {
                     client_events = 0;
                     continue;
                 }
+                // A side that has closed fails the send, not the test by SIGPIPE.
                 int to = side == 0 ? server : client;
-                open = got > 0 && write(to, buffer, static_cast<size_t>(got)) == got;
+                open = got > 0 && send(to, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) == got;
             }
             if (!open)
                 break;
@@ -203,7 +204,7 @@ class RefusingDisplay {
 enum class Outcome {
     window,          // the window, scaled and titled, and the show in it
     display_line,    // the program's line naming the display, status 1
-    connection_lost, // the X library's line naming the display, status 1
+    connection_lost, // the program's line naming the lost display, status 1
 };
 
 struct RefusalCase {
@@ -287,11 +288,18 @@ TEST_P(RefusedConnection, ScaledAndTitledWindowOrOneLine)
         ASSERT_TRUE(tap_keys(server.name, window, {"Return"}));
         ProgramExit ended = wait_for_program(program, end_bound);
         ASSERT_FALSE(ended.timed_out) << "still running with its requests refused";
-        EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal << ", silently";
+        EXPECT_TRUE(ended.exited) << "ended by signal " << ended.signal;
         EXPECT_EQ(ended.status, 1);
-        std::vector<std::string> lines = output_lines(ended.errors);
-        ASSERT_EQ(lines.size(), 1u) << ended.errors;
-        EXPECT_NE(lines[0].find(relay.name), std::string::npos) << lines[0];
+        // The show's console line may come first: the press starts the show
+        // before its first frame meets the shut connection.
+        std::vector<std::string> lines = output_lines(ended.output);
+        ASSERT_FALSE(lines.empty());
+        if (lines.size() == 2) {
+            EXPECT_EQ(lines[0], console_line);
+        }
+        ASSERT_LE(lines.size(), 2u) << ended.output;
+        EXPECT_EQ(lines.back().rfind("Lost the X display " + relay.name + " (", 0), 0u)
+            << lines.back();
     }
 }
 
