@@ -6,7 +6,8 @@ set -e
 
 # Every name exists on Debian 12 and on Debian 13. ccache keeps the test
 # run's compiled objects between runs. libsdl1.2-compat is
-# sdl12-compat in a folder of its own, which the tests run on as well. The
+# sdl12-compat in a folder of its own, which the tests run on as well. git
+# lists the tracked scripts for shellcheck, in a copy that came without it. The
 # last four lines are for the web page (tools/make-web.sh and its browser
 # test), the ARM check under qemu-arm, the Debian package (tools/make-deb.sh,
 # its checks and its fresh-system install), and the handhelds' port
@@ -21,7 +22,7 @@ packages="
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev libxtst-dev openbox
   fonts-liberation2 fonts-dejavu-core
-  valgrind clang-format clang-tidy cppcheck shellcheck
+  valgrind clang-format clang-tidy cppcheck shellcheck git
   emscripten fonttools chromium firefox-esr
   g++-arm-linux-gnueabi qemu-user
   debhelper dpkg-dev lintian desktop-file-utils debootstrap
