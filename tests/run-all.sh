@@ -157,7 +157,7 @@ set_up_took=$(($(date +%s) - run_started))
 # the disk, Debian's archive and QEMU more than on the processor, and need
 # nothing of the other parts but the two builds above: they run one after
 # another in a lane of their own, beside the suites, whose tests mostly wait
-# on frames shown in real time; the sanitizers' suite follows them there.
+# on frames shown in real time; the sanitizers' suite runs there too.
 # Their output is shown when the run ends.
 #
 # The Debian package, made as docs/debian.md says: lintian, its files, its menu
@@ -190,6 +190,13 @@ second_lane() {
             "a package made here needs a newer C library than Debian 12's"
     fi
 
+    # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer,
+    # and the whole suite run under them, on the system's own SDL. (The
+    # memcheck show, label "valgrind", runs in the suites.) Before the port:
+    # a first run is still making the port's emulated systems meanwhile.
+    part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
+        tests/sanitize.sh build-sanitize
+
     # The PortMaster port (tools/make-portmaster.sh) against its rules, and run
     # whole in emulated handhelds: Debian 11 arm64 and armhf roots (the oldest
     # glibc) and a Debian 13 arm64 root (the newest) under qemu-user-static,
@@ -204,12 +211,6 @@ second_lane() {
         skipped portmaster "the PortMaster port in emulated handhelds" \
             "the handhelds' sysroots and cross compilers are made on Debian 12 only"
     fi
-
-    # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer,
-    # and the whole suite run under them, on the system's own SDL. (The
-    # memcheck show, label "valgrind", runs in the suites.)
-    part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
-        tests/sanitize.sh build-sanitize
 }
 second_lane >"$logs/second-lane.log" 2>&1 &
 lane=$!
