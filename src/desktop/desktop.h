@@ -84,8 +84,7 @@ void leave_when_the_display_is_lost();
 void wait_for_events();
 
 // Readies the process before any library starts: closed standard descriptors
-// are opened on /dev/null, SDL is held to a real display, and a connection the
-// display closes fails a write instead of ending the process (start_up.cpp).
+// are opened on /dev/null, and SDL is held to a real display (start_up.cpp).
 void ready_process();
 
 // Leaves by the signal that has come, if one has: releases the media, flushes

@@ -16,6 +16,7 @@ static const int leaving_signals[] = {SIGINT, SIGTERM, SIGHUP};
 static const int leaving_signal_count = sizeof leaving_signals / sizeof leaving_signals[0];
 static struct sigaction inherited_actions[leaving_signal_count];
 static struct sigaction inherited_alarm_action;
+static struct sigaction inherited_broken_pipe_action;
 
 // The handler only records the signal and wakes the wait (its pipe); the poll
 // and the present act on it. Acting in the handler (SDL's own pushes a quit
@@ -77,7 +78,9 @@ static void install(int signal, void (*handler)(int))
 
 // A signal ignored when the program started stays ignored, as for a program
 // started with nohup or as a shell's background job. SDL leaves alone a
-// disposition it finds set.
+// disposition it finds set. SIGPIPE is ignored: a display that closes the
+// connection as the X library writes to it would end the program silently;
+// ignored, the write fails, and SDL tries again or the program says so.
 void platform_set_signal_handling()
 {
     if (pipe(signal_pipe) == 0) {
@@ -88,6 +91,8 @@ void platform_set_signal_handling()
     }
     sigaction(SIGALRM, NULL, &inherited_alarm_action);
     install(SIGALRM, end_at_deadline);
+    sigaction(SIGPIPE, NULL, &inherited_broken_pipe_action);
+    install(SIGPIPE, SIG_IGN);
     for (int i = 0; i < leaving_signal_count; ++i) {
         sigaction(leaving_signals[i], NULL, &inherited_actions[i]);
         if (inherited_actions[i].sa_handler != SIG_IGN) {
@@ -106,6 +111,7 @@ void platform_restore_signal_handling()
     none.it_interval.tv_usec = none.it_value.tv_usec = 0;
     setitimer(ITIMER_REAL, &none, NULL);
     sigaction(SIGALRM, &inherited_alarm_action, NULL);
+    sigaction(SIGPIPE, &inherited_broken_pipe_action, NULL);
 }
 
 int signal_descriptor()

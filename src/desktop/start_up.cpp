@@ -1,7 +1,6 @@
 // What the desktop settles before any library starts.
 #include "desktop.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,17 +30,8 @@ static void hold_sdl_to_a_display()
     }
 }
 
-// A display that closes a connection as the X library writes to it would end
-// the program by SIGPIPE, silently. Ignored, the write fails, the library
-// reports the connection lost, and SDL's caller can try again or say so.
-static void survive_closed_connections()
-{
-    signal(SIGPIPE, SIG_IGN);
-}
-
 void ready_process()
 {
     open_closed_standard_descriptors();
     hold_sdl_to_a_display();
-    survive_closed_connections();
 }

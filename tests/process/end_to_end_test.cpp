@@ -64,6 +64,8 @@ TEST_P(FullRun, PresentsEveryFrameWritesTheConsoleLineOnceAndHandsBack)
     for (int signal : interrupt_signals)
         EXPECT_EQ(signal_in_mask(menu.ignored_signals, signal), run.interrupt_signals_ignored)
             << "the menu gets signal " << signal << " as the program was given it";
+    // The desktop ignores SIGPIPE while it runs; the menu gets it back.
+    EXPECT_FALSE(signal_in_mask(menu.ignored_signals, SIGPIPE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FullRun,
