@@ -10,7 +10,8 @@ set -e
 # lists the tracked scripts for shellcheck, in a copy that came without it. The
 # last four lines are for the web page (tools/make-web.sh and its browser
 # test), the ARM check under qemu-arm, the Debian package (tools/make-deb.sh,
-# its checks and its fresh-system install), and the handhelds' port
+# its checks, where appstreamcli validates its software centres' metadata and
+# xmllint reads it, and its fresh-system install), and the handhelds' port
 # (tools/make-portmaster.sh: the ARM binutils, which its Debian 11 compilers'
 # builds use to archive and strip, sdl12-compat's download, and its run in
 # emulated arm64 and armhf roots).
@@ -25,7 +26,7 @@ packages="
   valgrind clang-format clang-tidy cppcheck shellcheck git
   emscripten fonttools chromium firefox-esr
   g++-arm-linux-gnueabi qemu-user
-  debhelper dpkg-dev lintian desktop-file-utils debootstrap
+  debhelper dpkg-dev lintian desktop-file-utils appstream libxml2-utils debootstrap
   g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static zip unzip curl xz-utils
 "
 # The browser test's driver comes from npm's registry; a Node.js that brings
