@@ -1,34 +1,21 @@
 # Cross build of the desktop program for today's Linux handhelds (the
 # PortMaster port, tools/make-portmaster.sh) with Debian's cross compiler
-# against a sysroot made by tools/make-arm-sysroot.sh DIR arm64|armhf:
+# against a sysroot made by tools/make-arm-sysroot.sh DIR arm64:
 #
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-handheld.cmake \
-#         -DORBITRAK_HANDHELD_ARCH=aarch64 -DORBITRAK_ARM_SYSROOT=DIR/sysroot \
-#         -DORBITRAK_STATIC_COMPANIONS=ON
+#         -DORBITRAK_ARM_SYSROOT=DIR/sysroot -DORBITRAK_STATIC_COMPANIONS=ON
 #
-# ORBITRAK_HANDHELD_ARCH: aarch64 (sysroot arm64) or armhf (sysroot armhf),
+# aarch64, the one architecture PortMaster starts on the devices it supports,
 # built with the sysroot's Debian 11 cross compiler. The program uses the
 # shared SDL 1.2 that the port brings (sdl12-compat) and the firmware's C
 # library; everything else is linked in (ORBITRAK_STATIC_COMPANIONS, which
 # tools/make-portmaster.sh sets).
 
 set(CMAKE_SYSTEM_NAME Linux)
-if(NOT ORBITRAK_HANDHELD_ARCH)
-  set(ORBITRAK_HANDHELD_ARCH aarch64)
-endif()
-set(ORBITRAK_HANDHELD_ARCH ${ORBITRAK_HANDHELD_ARCH} CACHE STRING "The handheld's architecture: aarch64 or armhf")
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORBITRAK_HANDHELD_ARCH ORBITRAK_STATIC_COMPANIONS)
-if(ORBITRAK_HANDHELD_ARCH STREQUAL "aarch64")
-  set(CMAKE_SYSTEM_PROCESSOR aarch64)
-  set(arm_target aarch64-linux-gnu)
-  set(sysroot_arch arm64)
-elseif(ORBITRAK_HANDHELD_ARCH STREQUAL "armhf")
-  set(CMAKE_SYSTEM_PROCESSOR arm)
-  set(arm_target arm-linux-gnueabihf)
-  set(sysroot_arch armhf)
-else()
-  message(FATAL_ERROR "ORBITRAK_HANDHELD_ARCH must be aarch64 or armhf, not '${ORBITRAK_HANDHELD_ARCH}'")
-endif()
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(arm_target aarch64-linux-gnu)
+set(sysroot_arch arm64)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORBITRAK_STATIC_COMPANIONS)
 
 # Headers and libraries come from the sysroot only, programs from the host.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -129,11 +129,9 @@ make_systems() {
         left_out fresh-trixie || tests/debian/fresh_root.sh trixie
     } &
     if ! left_out portmaster; then
-        for arch in arm64 armhf; do
-            tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir $arch)" $arch
-        done &
-        for handheld in arm64:bullseye armhf:bullseye arm64:trixie; do
-            tests/portmaster/handheld_root.sh "${handheld%%:*}" "${handheld#*:}"
+        tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir arm64)" arm64 &
+        for handheld_release in bullseye trixie; do
+            tests/portmaster/handheld_root.sh arm64 "$handheld_release"
         done &
     fi
     wait
@@ -198,13 +196,13 @@ second_lane() {
         tests/sanitize.sh build-sanitize
 
     # The PortMaster port (tools/make-portmaster.sh) against its rules, and run
-    # whole in emulated handhelds: Debian 11 arm64 and armhf roots (the oldest
+    # whole in emulated handhelds: a Debian 11 arm64 root (the oldest
     # glibc) and a Debian 13 arm64 root (the newest) under qemu-user-static,
-    # kept in ~/.cache/orbitrak with the ARM sysroots. Its sysroots (Debian
-    # 11's libraries and cross compilers) are made on Debian 12 only, as the
-    # ARM check's are.
+    # kept in ~/.cache/orbitrak with the ARM sysroots. Its sysroot (Debian
+    # 11's libraries and cross compiler) is made on Debian 12 only, as the
+    # ARM check's is.
     if [ "$release" = bookworm ]; then
-        part portmaster "the PortMaster port, run whole in emulated Debian 11 (arm64, armhf) and 13 (arm64) handhelds" \
+        part portmaster "the PortMaster port, run whole in emulated Debian 11 and 13 arm64 handhelds" \
             tests/portmaster/port_test.sh build/bin/orbitrak build/tests/liborbitrak_test_driver.so \
             build-portmaster-test
     else

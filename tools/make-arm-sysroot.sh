@@ -3,16 +3,15 @@
 #   armel   the device build's check (tests/arm/): Debian's SDL 1.2, SDL_ttf,
 #           SDL_image and SDL_mixer, and a minimal static SDL and SDL_mixer
 #           built from Debian's sources, as device SDKs built them
-#   arm64, armhf
-#           the desktop program for the Linux handhelds (the PortMaster port,
+#   arm64   the desktop program for the Linux handhelds (the PortMaster port,
 #           tools/make-portmaster.sh), from Debian 11 (bullseye, glibc 2.31)
 #           so that the port runs on the firmwares with an older C library:
 #           SDL_ttf, SDL_image and what they need as Debian ships them, SDL
-#           2's headers, sdl12-compat built from its release source
-#           (tools/sdl12-compat-source.sh), a minimal static libtiff and
-#           SDL_mixer and Debian 12's FreeType built from Debian's sources,
-#           and Debian 11's own cross compiler (gcc 10), whose static C++
-#           and GCC runtime ask no more of the C library than Debian 11's has
+#           2's headers, Debian 13's sdl12-compat, a minimal static libtiff
+#           and SDL_mixer and Debian 12's FreeType, each built from Debian's
+#           source package, and Debian 11's own cross compiler (gcc 10),
+#           whose static C++ and GCC runtime ask no more of the C library
+#           than Debian 11's has
 # In DIR:
 #   DIR/apt      a private apt root: its own configuration (that architecture
 #                only) and an empty package status; its lists, the downloaded
@@ -21,7 +20,7 @@
 #                kept); in DIR/sysroot/opt/orbitrak-static the libraries
 #                built from source, with the pkg-config files of a complete
 #                static link, and their copyright files
-#   DIR/toolchain  (arm64, armhf) the cross compiler's packages, unpacked the
+#   DIR/toolchain  (arm64) the cross compiler's packages, unpacked the
 #                same way from a private apt root of the host's architecture
 #                (DIR/toolchain-apt), and in DIR/toolchain/bin the compiler's
 #                commands, which CMake's toolchain files take from there
@@ -31,7 +30,7 @@
 # Exit status 3: Debian's archive cannot be reached. Exit status 4: this is
 # not Debian 12, the release the sysroots are made on.
 #
-# Usage: tools/make-arm-sysroot.sh DIR [ARCH]     ARCH: armel (default), arm64, armhf
+# Usage: tools/make-arm-sysroot.sh DIR [ARCH]     ARCH: armel (default) or arm64
 #        tools/make-arm-sysroot.sh --cache-dir [ARCH]   prints the folder that
 #        the tests use: one per architecture, Debian release and version of
 #        this script, under ${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/
@@ -58,10 +57,9 @@ armel)
     source_builds="libsdl1.2 sdl-mixer1.2"
     arch_flags="-march=armv4t -mtune=arm920t" # the GP2X's ARM920T, like the program
     ;;
-arm64 | armhf)
+arm64)
     release=bullseye
     target=aarch64-linux-gnu
-    [ "$arch" = arm64 ] || target=arm-linux-gnueabihf
     # SDL 2's headers for sdl12-compat, built here: the port brings its
     # libSDL-1.2.so.0. Debian's classic SDL 1.2, which SDL_ttf's and
     # SDL_image's packages ask for, is left out of the sysroot.
@@ -73,16 +71,16 @@ arm64 | armhf)
     # Debian 11's SDL_mixer source is gone from the archive; Debian 12's is
     # the same release, 1.2.12. Debian 12's FreeType (2.12.1): Debian 11's
     # (2.10.4) covers the pixels along slanted edges with divisions as wide
-    # as a long, so on armhf the text's partly covered pixels come out a
-    # level off those of 64-bit systems; Debian 12's divides in 64 bits on
-    # every architecture.
-    # Debian 12's SDL 2 is the tests' stand-in for a firmware's own newer
-    # build (below).
-    pinned_sources="sdl-mixer1.2/bookworm freetype/bookworm libsdl2/bookworm"
+    # as a long, which on 32-bit ARM put the text's partly covered pixels a
+    # level off those of the native program the tests compare with.
+    # sdl12-compat is Debian 13's: Debian 11 has none, and Debian 12's
+    # source (1.2.60) is no longer served by the archive. Every SDL 2
+    # function it calls is in Debian 11's SDL 2 (2.0.14).
+    pinned_sources="sdl-mixer1.2/bookworm freetype/bookworm sdl12-compat/trixie"
     arch_flags=""
     ;;
 *)
-    echo "$0: no sysroot for the architecture '$arch' (armel, arm64 or armhf)" >&2
+    echo "$0: no sysroot for the architecture '$arch' (armel or arm64)" >&2
     exit 2
     ;;
 esac
@@ -202,7 +200,7 @@ if [ ! -f "$sysroot/.unpacked" ]; then
     touch "$sysroot/.unpacked"
 fi
 
-# --- The cross compiler (arm64, armhf) ------------------------------------------
+# --- The cross compiler (arm64) ------------------------------------------------
 # Debian 11's, unpacked: its programs, binutils and the target's C++ and GCC
 # runtime; the C library is the sysroot's. Its binutils find their private
 # libraries through the commands in DIR/toolchain/bin.
@@ -322,26 +320,18 @@ build_static() { # source package, options...
     touch "$sysroot$static_prefix/.$package-built"
 }
 
-# sdl12-compat, the handhelds' SDL 1.2, from its release source into the
-# sysroot's /usr, where Debian's SDL 1.2 would be: its headers, its library
-# and its sdl-config, which the SDL_mixer built below asks. Its licence goes
-# beside the other sources' copyright files.
+# sdl12-compat, the handhelds' SDL 1.2, into the sysroot's /usr, where
+# Debian's SDL 1.2 would be: its headers, its library and its sdl-config,
+# which the SDL_mixer built below asks. Built as Debian builds it (CMake,
+# Debian's patches applied), without its tests.
 build_sdl12_compat() {
     [ ! -f "$sysroot$static_prefix/.sdl12-compat-built" ] || return 0
     say "building sdl12-compat"
-    mkdir -p "$build"
-    source=$("$(dirname "$script")/sdl12-compat-source.sh" "$build")
-    # Two hints SDL 2.0.22 named, which it sets; the older SDL 2 of these
-    # headers reads the same names from the environment.
-    cat >"$build/sdl2-hints.h" <<EOF
-#define SDL_HINT_VIDEODRIVER "SDL_VIDEODRIVER"
-#define SDL_HINT_AUDIODRIVER "SDL_AUDIODRIVER"
-EOF
+    source=$(fetch_source sdl12-compat)
     (
         cd "$source"
         cmake -S . -B cmake-build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_C_COMPILER="$cc" \
             -DCMAKE_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_C_FLAGS="-include $build/sdl2-hints.h" \
             -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY \
             -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_INSTALL_PREFIX=/usr \
             -DCMAKE_INSTALL_LIBDIR="lib/$target" -DSDL12TESTS=OFF \
@@ -356,14 +346,16 @@ EOF
             exit 1
         }
     )
-    # Its sdl-config and .pc file name the host's folders; those built on it
-    # ask them with the sysroot's prefix. Debian names it sdl, as here.
+    # Its sdl-config names the host's include folder; those built on it ask
+    # it with the sysroot's prefix (the compiler finds the library in the
+    # sysroot's multiarch folder itself). Debian names its .pc file sdl.
     # shellcheck disable=SC2016 # sdl-config's own variables
-    sed -i -e 's|^libdir=.*|libdir=${exec_prefix}/lib/'"$target"'|' \
-        -e 's|^includedir=.*|includedir=${prefix}/include|' "$sysroot/usr/bin/sdl-config"
+    sed -i 's|^includedir=.*|includedir=${prefix}/include|' "$sysroot/usr/bin/sdl-config"
     cp "$sysroot/usr/lib/$target/pkgconfig/sdl12_compat.pc" "$sysroot/usr/lib/$target/pkgconfig/sdl.pc"
     mkdir -p "$sysroot$static_prefix/share/doc/sdl12-compat"
-    cp "$source/LICENSE.txt" "$sysroot$static_prefix/share/doc/sdl12-compat/"
+    cp "$source/debian/copyright" "$sysroot$static_prefix/share/doc/sdl12-compat/"
+    dpkg-parsechangelog -l "$source/debian/changelog" -S Version \
+        >"$sysroot$static_prefix/share/doc/sdl12-compat/version"
     touch "$sysroot$static_prefix/.sdl12-compat-built"
 }
 
@@ -433,43 +425,6 @@ EOF
 }
 write_pc SDL_ttf "freetype2"
 write_pc SDL_image "libpng zlib libjpeg libtiff-4 libwebp"
-
-# The tests' stand-in for the SDL 2 that firmwares on an older C library
-# build themselves (ArkOS, for one): sdl12-compat 1.2.76 needs SDL 2.0.16 or
-# newer (SDL_lroundf), Debian 11's is 2.0.14. Debian 12's SDL 2 built here
-# against Debian 11, with SDL's dummy drivers and no system back-ends, into
-# DIR/firmware-sdl2 (not the sysroot: nothing is built against it).
-firmware_sdl2=$dir/firmware-sdl2
-if [ "$arch" != armel ] && [ ! -f "$firmware_sdl2/.built" ]; then
-    say "building the stand-in firmware's SDL 2"
-    source=$(fetch_source libsdl2)
-    (
-        cd "$source"
-        for helper in config.sub config.guess; do
-            find . -name $helper -exec cp /usr/share/misc/$helper {} \;
-        done
-        # libtool asks the linker itself whether it is GNU ld: the host's
-        # binutils answer (the compiler's own need their libraries' path).
-        CC="$cc --sysroot=$sysroot" LD=$target-ld CFLAGS="-O2" ./configure --host=$target \
-            --build="$(gcc -dumpmachine)" --prefix=/usr --disable-static \
-            --disable-video-x11 --disable-video-wayland --disable-video-kmsdrm \
-            --disable-video-opengl --disable-video-opengles --disable-video-vulkan \
-            --disable-video-rpi --disable-video-vivante --disable-render-d3d \
-            --disable-alsa --disable-pulseaudio --disable-pipewire --disable-jack \
-            --disable-sndio --disable-esd --disable-arts --disable-nas --disable-libsamplerate \
-            --disable-libudev --disable-dbus --disable-ime --disable-ibus --disable-fcitx \
-            --disable-hidapi --disable-directx --disable-oss >configure.out 2>&1 || {
-            tail -30 configure.out
-            exit 1
-        }
-        rm -rf "$firmware_sdl2"
-        { make -j2 && make install DESTDIR="$firmware_sdl2"; } >make.out 2>&1 || {
-            tail -30 make.out
-            exit 1
-        }
-    )
-    touch "$firmware_sdl2/.built"
-fi
 
 rm -rf "$build" "$apt_root/var/lib/apt/lists" "$apt_root/var/cache/apt"
 say "ready: $sysroot"

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks a PortMaster port folder against PortMaster-New's rules for a port,
-as their CI checks a port before it is taken in, and prints what it found.
+as their CI and their packaging checker check a port before it is taken in
+(what the checker only warns of or notes counts as broken here), and prints
+what it found.
 
   check_port_rules.py PORT_DIR [--zip ZIP] [--key-map src/stand_in/key_map.cpp]
 
@@ -24,9 +26,14 @@ from pathlib import Path
 NAME_PATTERN = re.compile(r"^[a-z0-9][a-z0-9._]*$")
 GENRES = {"action", "adventure", "arcade", "casino/card", "fps", "platformer", "puzzle",
           "racing", "rhythm", "rpg", "simulation", "sports", "strategy", "visual novel", "other"}
-# e_machine and ELF class of each architecture's programs.
-ARCHITECTURES = {"aarch64": (183, 2), "armhf": (40, 1), "x86_64": (62, 2)}
-ARM_HARD_FLOAT = 0x400  # EF_ARM_ABI_FLOAT_HARD in e_flags
+# e_machine and ELF class of each architecture's programs. PortMaster starts
+# the aarch64 program wherever the device has a 64-bit loader, which every
+# ARM device it supports has (several have no 32-bit userland at all), so an
+# armhf program is never started.
+ARCHITECTURES = {"aarch64": (183, 2), "x86_64": (62, 2)}
+# The C library every firmware PortMaster supports has: min_glibc is left
+# empty below it and names the need above it.
+BASELINE_GLIBC = (2, 30)
 # What a port may take from the firmware besides the libraries it brings: the
 # C library's parts (libdl and libpthread are libc's own from glibc 2.34 on,
 # and remain there as names for programs linked against an older one).
@@ -34,8 +41,7 @@ FIRMWARE_LIBRARIES = re.compile(
     r"^(libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|ld-linux[-a-z0-9_]*\.so\.\d+)$")
 REQUIRED_ATTRS = ["title", "porter", "desc", "inst", "genres", "rtr", "runtime", "arch", "reqs",
                   "min_glibc", "availability"]
-TOP_FILES = {"port.json", "README.md", "screenshot.png", "gameinfo.xml"}
-OPTIONAL_TOP_FILES = {"cover.png"}
+TOP_FILES = {"port.json", "README.md", "screenshot.png", "cover.png", "gameinfo.xml"}
 GAMEINFO_FIELDS = ["path", "name", "desc", "releasedate", "developer", "genre", "image"]
 # The pad's buttons as gptokeyb names them; each needs a GP2X button.
 PAD_BUTTONS = ["a", "b", "x", "y", "l1", "l2", "l3", "r1", "r2", "r3", "start", "back", "guide",
@@ -54,11 +60,18 @@ PAD_TO_GP2X = {"a": "a", "b": "b", "x": "x", "y": "y", "l1": "l", "r1": "r", "st
                   for way in ("up", "down", "left", "right")}}
 # Licences that must be there whatever the link, by a phrase of their text.
 REQUIRED_LICENCES = {"orbitrak": "Permission is hereby granted", "font": "SIL OPEN FONT LICENSE",
-                     "sdl12-compat": "", "SDL_ttf": "", "SDL_image": "", "SDL_mixer": "",
+                     "sdl12-compat": "zlib", "SDL_ttf": "", "SDL_image": "", "SDL_mixer": "",
                      "GCC-runtime": "GCC RUNTIME LIBRARY EXCEPTION", "glibc": "GNU C Library"}
-# The launch script's standard form, in order: (what, pattern).
+# Font files named for a commercial font, which the port's README must say
+# what they really are.
+FONT_NAMES = {"arial.ttf": "Liberation Sans"}
+# The launch script's standard form, in order: (what, pattern). PortMaster's
+# installer writes its own signature line after the first; in the
+# repository nothing comes between "#!/bin/bash", a blank line and the header.
 LAUNCH_STEPS = [
-    ("bash", r"\A#!/bin/bash\n"),
+    ("bash, a blank line, then the PortMaster header: nothing may come before the header",
+     r'\A#!/bin/bash\n\n(XDG_DATA_HOME=\$\{XDG_DATA_HOME:-\$HOME/\.local/share\}\n|'
+     r'if \[ -d "/opt/system/Tools/PortMaster/" \])'),
     ("control folder /opt/system/Tools/PortMaster", r'controlfolder="/opt/system/Tools/PortMaster"'),
     ("control folder /opt/tools/PortMaster", r'controlfolder="/opt/tools/PortMaster"'),
     ("control folder $XDG_DATA_HOME/PortMaster", r'controlfolder="\$XDG_DATA_HOME/PortMaster"'),
@@ -69,7 +82,8 @@ LAUNCH_STEPS = [
     ("get_controls", r"^get_controls$"),
     ("GAMEDIR", r'^GAMEDIR="/\$directory/ports/{name}"$'),
     ("cd to GAMEDIR", r'^cd "\$GAMEDIR"$'),
-    ("log.txt through tee", r'exec > >\(tee "\$GAMEDIR/log\.txt"\) 2>&1'),
+    ("log.txt emptied and written through tee, as the template writes it",
+     r'^> "\$GAMEDIR/log\.txt" && exec > >\(tee "\$GAMEDIR/log\.txt"\) 2>&1$'),
     ("libs.${DEVICE_ARCH} first in LD_LIBRARY_PATH",
      r'export LD_LIBRARY_PATH="\$GAMEDIR/libs\.\$\{DEVICE_ARCH\}:\$LD_LIBRARY_PATH"'),
     ("SDL_GAMECONTROLLERCONFIG", r'export SDL_GAMECONTROLLERCONFIG="\$sdl_controllerconfig"'),
@@ -93,14 +107,11 @@ class Check:
 
 
 def read_elf(path):
-    """(e_machine, class, e_flags) of an ELF file, or None."""
+    """(e_machine, class) of an ELF file, or None."""
     data = path.read_bytes()[:64]
     if len(data) < 52 or data[:4] != b"\x7fELF":
         return None
-    elf_class = data[4]
-    machine = struct.unpack_from("<H", data, 18)[0]
-    flags = struct.unpack_from("<I", data, 48 if elf_class == 2 else 36)[0]
-    return machine, elf_class, flags
+    return struct.unpack_from("<H", data, 18)[0], data[4]
 
 
 def dynamic_needs(path):
@@ -125,6 +136,12 @@ def check_launch_script(check, script, name, exe):
         found = re.compile(pattern, re.MULTILINE).search(text, position)
         if check.that(found, f"{script.name}: {what} missing or out of the standard order"):
             position = found.end()
+    # Lines for tools (shellcheck's directives, the installer's signature)
+    # are the reviewers' to ask away: the port's own checks are configured
+    # outside the script.
+    for number, line in enumerate(text.splitlines(), 1):
+        check.that(not re.match(r"\s*#\s*(shellcheck|PORTMASTER:)", line, re.IGNORECASE),
+                   f"{script.name}:{number}: a tool directive: {line.strip()}")
     check.that(script.stat().st_mode & 0o111, f"{script.name} is not executable")
 
 
@@ -170,7 +187,7 @@ def check_port(check, port, zip_path, key_map):
     script = scripts[0] if scripts else ""
     check.that(script[:1].isupper(), f"the launch script '{script}' is not named with a capital")
     for path in sorted(port.iterdir()):
-        known = (path.name in TOP_FILES | OPTIONAL_TOP_FILES | {script} and path.is_file()) or \
+        known = (path.name in TOP_FILES | {script} and path.is_file()) or \
                 (path.name == name and path.is_dir())
         check.that(known, f"unknown file at the top: {path.name}")
     for required in sorted(TOP_FILES):
@@ -196,31 +213,50 @@ def check_port(check, port, zip_path, key_map):
     check.that(isinstance(genres, list) and genres and set(genres) <= GENRES,
                f"attr.genres {genres} not from {sorted(GENRES)}")
     check.that(attr.get("rtr") is True, "attr.rtr is not true")
-    check.that("runtime" in attr and attr["runtime"] is None, "attr.runtime is not null")
+    check.that(attr.get("image") == {}, f"attr.image is {attr.get('image')!r}, not {{}} as merged ports write it")
+    check.that(isinstance(attr.get("runtime"), list),
+               f"attr.runtime is {attr.get('runtime')!r}, not a list as merged ports write it")
     check.that(isinstance(attr.get("reqs"), list), "attr.reqs is not a list")
     arches = attr.get("arch") if isinstance(attr.get("arch"), list) else []
+    check.that("armhf" not in arches,
+               "attr.arch lists armhf: PortMaster starts the aarch64 program on every device with a "
+               "64-bit loader, and several have no 32-bit userland")
     check.that(arches and set(arches) <= set(ARCHITECTURES), f"attr.arch {arches} unknown")
+    # min_glibc: empty where the programs need no more than the baseline,
+    # else the version they need.
     min_glibc_text = str(attr.get("min_glibc", ""))
-    check.that(re.fullmatch(r"\d+\.\d+", min_glibc_text), f"attr.min_glibc '{min_glibc_text}'")
-    min_glibc = tuple(int(part) for part in min_glibc_text.split(".")) if re.fullmatch(
-        r"\d+\.\d+", min_glibc_text) else (0, 0)
+    if check.that(min_glibc_text == "" or re.fullmatch(r"\d+\.\d+", min_glibc_text),
+                  f"attr.min_glibc '{min_glibc_text}' is neither empty nor a version"):
+        min_glibc = tuple(int(part) for part in min_glibc_text.split(".")) if min_glibc_text \
+            else BASELINE_GLIBC
+    else:
+        min_glibc = (0, 0)
+    check.that(min_glibc_text == "" or min_glibc > BASELINE_GLIBC,
+               f"attr.min_glibc {min_glibc_text} is set, but not above PortMaster's baseline "
+               f"{version_text(BASELINE_GLIBC)}: leave it empty")
 
     # README.md: Notes, a Controls table, Build
     readme = (port / "README.md").read_text()
-    for section in ("Notes", "Controls", "Build"):
+    for section in ("Notes", "Thanks", "Controls", "Build"):
         check.that(re.search(rf"^#+ {section}\s*$", readme, re.MULTILINE),
                    f"README.md has no {section} section")
     controls = re.split(r"^#+ Controls\s*$", readme, flags=re.MULTILINE)[-1]
     check.that(re.search(r"^\|.*\|\s*$\n^\|[-:| ]+\|\s*$", controls, re.MULTILINE),
                "README.md's Controls section has no table")
 
-    # screenshot.png: 4:3, at least 640x480
-    png = (port / "screenshot.png").read_bytes()
-    if check.that(png[:8] == b"\x89PNG\r\n\x1a\n" and png[12:16] == b"IHDR",
-                  "screenshot.png is not a PNG"):
-        width, height = struct.unpack(">II", png[16:24])
-        check.that(width >= 640 and height >= 480 and width * 3 == height * 4,
-                   f"screenshot.png is {width}x{height}, not 4:3 and at least 640x480")
+    for font, real_name in FONT_NAMES.items():
+        if (port / name / font).exists():
+            check.that(font in readme and real_name in readme,
+                       f"README.md does not say that {font} is {real_name}")
+
+    # screenshot.png and cover.png: 4:3, at least 640x480
+    for image in ("screenshot.png", "cover.png"):
+        png = (port / image).read_bytes() if (port / image).is_file() else b""
+        if check.that(png[:8] == b"\x89PNG\r\n\x1a\n" and png[12:16] == b"IHDR",
+                      f"{image} is not a PNG"):
+            width, height = struct.unpack(">II", png[16:24])
+            check.that(width >= 640 and height >= 480 and width * 3 == height * 4,
+                       f"{image} is {width}x{height}, not 4:3 and at least 640x480")
 
     # gameinfo.xml
     tree = ElementTree.parse(port / "gameinfo.xml").getroot()
@@ -237,12 +273,13 @@ def check_port(check, port, zip_path, key_map):
 
     # The programs and the libraries they bring, each for its architecture,
     # needing of the firmware only its C library (libc, libm, libdl,
-    # libpthread, the loader) and of glibc no version above min_glibc.
+    # libpthread, the loader) and of glibc no version above min_glibc (when
+    # empty, the baseline).
     gptk = game / f"{name}.gptk"
     if check.that(gptk.is_file(), f"{name}/{name}.gptk missing"):
         check_gptk(check, gptk, key_map)
     glibc_needs = {}
-    for arch in arches:
+    for arch in [arch for arch in arches if arch in ARCHITECTURES]:
         machine, elf_class = ARCHITECTURES[arch]
         program = game / f"{name}.{arch}"
         libs = game / f"libs.{arch}"
@@ -258,11 +295,9 @@ def check_port(check, port, zip_path, key_map):
             relative = binary.relative_to(port)
             check.that(not binary.is_symlink(), f"{relative} is a symbolic link")
             header = read_elf(binary)
-            if not check.that(header and header[:2] == (machine, elf_class),
+            if not check.that(header == (machine, elf_class),
                               f"{relative} is not an {arch} ELF file"):
                 continue
-            if arch == "armhf":
-                check.that(header[2] & ARM_HARD_FLOAT, f"{relative} is not hard-float")
             needed, versions = dynamic_needs(binary)
             for library in needed:
                 check.that(library in bundled or FIRMWARE_LIBRARIES.match(library),
@@ -270,8 +305,9 @@ def check_port(check, port, zip_path, key_map):
             highest = max(versions) if versions else (0, 0)
             glibc_needs[str(relative)] = version_text(highest)
             check.that(highest <= min_glibc,
-                       f"{relative} needs GLIBC_{version_text(highest)}, above min_glibc {min_glibc_text}")
-    for arch in ARCHITECTURES:
+                       f"{relative} needs GLIBC_{version_text(highest)}, above min_glibc "
+                       f"{min_glibc_text or version_text(BASELINE_GLIBC) + ' (empty: the baseline)'}")
+    for arch in set(ARCHITECTURES) | {"armhf"}:
         if arch not in arches:
             check.that(not (game / f"{name}.{arch}").exists(), f"{name}.{arch} not in attr.arch")
 

@@ -9,20 +9,19 @@
 # architecture and version of this script; prints its path.
 # Needs root and Debian's archive. Exit status 3: the archive cannot be
 # reached; 4: QEMU cannot be registered with binfmt_misc.
-# Usage: handheld_root.sh arm64|armhf RELEASE      RELEASE: e.g. bullseye, trixie
+# Usage: handheld_root.sh arm64 RELEASE      RELEASE: e.g. bullseye, trixie
 set -eu
 
 if [ $# -ne 2 ]; then
-    echo "usage: $0 arm64|armhf RELEASE" >&2
+    echo "usage: $0 arm64 RELEASE" >&2
     exit 2
 fi
 arch=$1
 suite=$2
 case $arch in
 arm64) qemu=aarch64 ;;
-armhf) qemu=arm ;;
 *)
-    echo "$0: no handheld root for '$arch' (arm64 or armhf)" >&2
+    echo "$0: no handheld root for '$arch' (arm64: PortMaster's handhelds are aarch64)" >&2
     exit 2
     ;;
 esac

@@ -1,16 +1,14 @@
 #!/bin/sh
 # The PortMaster port, made by tools/make-portmaster.sh, checked and run as a
 # handheld runs it:
-#  - sdl12-compat's release source taken only with its pinned contents
-#    (sdl12_compat_source_test.sh);
 #  - PortMaster-New's rules on the port's folder and zip (check_port_rules.py),
 #    the pad's mapping against the program's own key map, and that the check
 #    finds each broken rule in a table of broken copies;
-#    the declared min_glibc within the oldest firmware's (ArkOS: 2.30);
+#    the programs' real need of glibc within the oldest firmware's (ArkOS: 2.30);
 #  - in stand-in handhelds (tests/portmaster/handheld_root.sh: Debian minbase
-#    and SDL 2, under qemu-user-static): Debian 11 arm64 and armhf (glibc
-#    2.31, the oldest release reachable, standing in for ArkOS and TrimUI)
-#    and Debian 13 arm64 (the newest glibc, for ROCKNIX and muOS), with a
+#    and its SDL 2, under qemu-user-static): Debian 11 arm64 (glibc 2.31 and
+#    SDL 2.0.14, the oldest release reachable, standing in for ArkOS and
+#    TrimUI) and Debian 13 arm64 (the newest glibc, for ROCKNIX and muOS), with a
 #    stand-in PortMaster control folder (control/), the zip unzipped into
 #    ports/ and Orbitrak.sh started as the firmware's menu starts it, on SDL's
 #    dummy drivers, the tests' driver (cross-built) pressing the buttons:
@@ -22,7 +20,7 @@
 #      gptokeyb's exit hotkey (SIGTERM) on the title and mid-animation: the
 #      program ends by SIGTERM within gptokeyb's 3 s, pm_finish runs;
 #  - `ldd -r` inside each root: nothing missing; C++ exceptions caught in the
-#    port's link, which asks no more of glibc than min_glibc (unwind_check.cpp).
+#    port's link, which asks no more of glibc than the oldest firmware has (unwind_check.cpp).
 # Roots and sysroots are made once and cached in ~/.cache/orbitrak. Needs root.
 # Skipped (status 77, with the reason) where this is not Debian 12, whose
 # libraries the handheld programs are built against; fails, saying why, where
@@ -54,34 +52,27 @@ last_locating_frame=251
 mid_animation_frame=100
 compat_dir=$(pkg-config --variable=libdir sdl)/sdl12-compat
 oldest_firmware_glibc=2.30 # ArkOS and AeolusUX
-# The stand-in handhelds: PortMaster's architecture, Debian's, its compiler's
-# target, the Debian release.
-handhelds="aarch64:arm64:aarch64-linux-gnu:bullseye armhf:armhf:arm-linux-gnueabihf:bullseye
-           aarch64:arm64:aarch64-linux-gnu:trixie"
+# The port's one architecture, as PortMaster, Debian and the compiler name
+# it, and the stand-in handhelds' Debian releases.
+arch=aarch64
+debian_arch=arm64
+target=aarch64-linux-gnu
+handheld_releases="bullseye trixie"
 
 # --- The stand-in handhelds, made while the port is built ----------------------
 # Made once and cached (handheld_root.sh); the first run's debootstraps wait
-# on the archive and QEMU more than on the compiler. One job per QEMU
-# architecture, since each registers its QEMU with binfmt_misc first: it
-# writes for each root its path and handheld_root.sh's status.
+# on the archive and QEMU more than on the compiler. One job, since each
+# root's maker registers QEMU with binfmt_misc first: it writes for each root
+# its path and handheld_root.sh's status.
 roots=$work/roots
 rm -rf "$roots"
 mkdir -p "$roots"
-make_roots() { # debian architecture
-    for entry in $handhelds; do
-        IFS=: read -r _ debian_arch _ release <<EOF
-$entry
-EOF
-        [ "$debian_arch" = "$1" ] || continue
-        status=0
-        "$tests/handheld_root.sh" "$debian_arch" "$release" >"$roots/$release-$debian_arch.path" \
-            2>"$roots/$release-$debian_arch.log" || status=$?
-        echo $status >"$roots/$release-$debian_arch.status"
-    done
-}
-for debian_arch in arm64 armhf; do
-    make_roots "$debian_arch" &
-done
+for root_release in $handheld_releases; do
+    status=0
+    "$tests/handheld_root.sh" $debian_arch "$root_release" >"$roots/$root_release.path" \
+        2>"$roots/$root_release.log" || status=$?
+    echo $status >"$roots/$root_release.status"
+done &
 
 # --- The port ------------------------------------------------------------------
 say "tools/make-portmaster.sh"
@@ -99,44 +90,53 @@ fi
 port=$out/$name
 zip=$out/$name.zip
 
-say "sdl12-compat's release source: its pinned contents"
-release_tarball=${ORBITRAK_SDL12_COMPAT_TARBALL:-${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/downloads/sdl12-compat-release-1.2.76.tar.gz}
-if [ -f "$release_tarball" ]; then
-    "$tests/sdl12_compat_source_test.sh" "$release_tarball" "$work/source" ||
-        fail "sdl12-compat's source: a tarball is taken or refused wrongly"
-else
-    fail "sdl12-compat's source: no release tarball at $release_tarball to test with"
-fi
+sysroot_dir=$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir $debian_arch)
+sysroot=$sysroot_dir/sysroot
+echo "  sdl12-compat $(cat "$sysroot/opt/orbitrak-static/share/doc/sdl12-compat/version"), from Debian's source package"
 echo "  $zip: $(stat -c %s "$zip") bytes"
 unzip -Z1 "$zip" | sed 's/^/    /'
 
 # --- The port's rules, and the check's own eye for broken ones ----------------
 say "the port's rules"
-"$tests/check_port_rules.py" "$port" --zip "$zip" --key-map "$key_map" ||
+"$tests/check_port_rules.py" "$port" --zip "$zip" --key-map "$key_map" >"$work/rules.out" ||
     fail "the port breaks PortMaster-New's rules"
-min_glibc=$(sed -n 's/.*"min_glibc": *"\([0-9.]*\)".*/\1/p' "$port/port.json")
-echo "  min_glibc: $min_glibc"
-[ "$(printf '%s\n' "$min_glibc" $oldest_firmware_glibc | sort -V | tail -1)" = $oldest_firmware_glibc ] ||
-    fail "port.json's min_glibc $min_glibc is above ArkOS's glibc $oldest_firmware_glibc"
+cat "$work/rules.out"
+# What the programs really need of glibc, whatever port.json says.
+glibc_need=$(sed -n 's/.*: GLIBC \([0-9.]*\) at most$/\1/p' "$work/rules.out" | sort -V | tail -1)
+echo "  glibc needed: $glibc_need; min_glibc: '$(sed -n 's/.*"min_glibc": *"\([0-9.]*\)".*/\1/p' "$port/port.json")'"
+[ -n "$glibc_need" ] || fail "the port's check names no glibc need"
+[ "$(printf '%s\n' "$glibc_need" $oldest_firmware_glibc | sort -V | tail -1)" = $oldest_firmware_glibc ] ||
+    fail "the port needs glibc $glibc_need, above ArkOS's glibc $oldest_firmware_glibc"
 
 # Each line: what is broken | how, run in a copy of the port's folder | what the check says.
 broken_copies="
 an unknown file at the top|touch notes.txt|unknown file at the top: notes.txt
 a name not in PortMaster's alphabet|sed -i 's/orbitrak.zip/Orbitrak.zip/' port.json|port.json name is not
 min_glibc below what the programs need|sed -i 's/\"min_glibc\": \"[0-9.]*\"/\"min_glibc\": \"2.3\"/' port.json|above min_glibc 2.3
+min_glibc set within the baseline|sed -i 's/\"min_glibc\": \"[0-9.]*\"/\"min_glibc\": \"2.29\"/' port.json|leave it empty
 a genre PortMaster does not have|sed -i 's/\"other\"/\"joke\"/' port.json|attr.genres
-runtime not null|sed -i 's/\"runtime\": null/\"runtime\": \"mono\"/' port.json|attr.runtime is not null
+runtime not a list|sed -i 's/\"runtime\": \[\]/\"runtime\": null/' port.json|attr.runtime is None, not a list
+image not an object|sed -i 's/\"image\": {}/\"image\": null/' port.json|attr.image is None
+an armhf build listed|sed -i 's/\"aarch64\"/\"aarch64\", \"armhf\"/' port.json|attr.arch lists armhf
 no Build section in README.md|sed -i 's/^## Build/## Making it/' README.md|README.md has no Build section
-a screenshot below 640x480|convert screenshot.png -scale 50% screenshot.png|not 4:3 and at least 640x480
+no thanks in README.md|sed -i 's/^## Thanks/## Credits/' README.md|README.md has no Thanks section
+the font's real name not said|sed -i 's/Liberation Sans/a free font/' README.md|README.md does not say that arial.ttf is Liberation Sans
+a screenshot below 640x480|convert screenshot.png -scale 50% screenshot.png|screenshot.png is 320x240, not 4:3
+no cover|rm cover.png|cover.png missing
+a cover that is not 4:3|convert cover.png -scale 100%x50% cover.png|cover.png is 640x240, not 4:3
+a line before the header|sed -i '1a # PORTMASTER: orbitrak.zip, Orbitrak.sh' Orbitrak.sh|nothing may come before the header
+a shellcheck directive|sed -i '/^cd /i # shellcheck disable=SC2164' Orbitrak.sh|a tool directive: # shellcheck disable=SC2164
+the log emptied otherwise than the template|sed -i 's/^> \"/: >\"/' Orbitrak.sh|log.txt emptied and written through tee
 a launch script without pm_finish|sed -i '/^pm_finish/d' Orbitrak.sh|pm_finish last
 libs first on LD_LIBRARY_PATH before get_controls|sed -i '/^get_controls/d; /^source/a get_controls' Orbitrak.sh|out of the standard order
 the back button on Escape|sed -i 's/^back = .*/back = esc/' orbitrak/orbitrak.gptk|back = esc would end the show
 a pad button left unmapped|sed -i '/^guide/d' orbitrak/orbitrak.gptk|the pad's guide has no key
 a key outside the program's key map|sed -i 's/^l3 = .*/l3 = tab/' orbitrak/orbitrak.gptk|l3 = tab, not a key
 the pad's A and B swapped|sed -i 's/^a = .*/a = x/; s/^b = .*/b = z/' orbitrak/orbitrak.gptk|a = x presses B, not A
-sdl12-compat as a link|ln -sf libSDL-1.2.so.0 orbitrak/libs.armhf/libSDL.so && ln -sf /dev/null orbitrak/libs.aarch64/libSDL-1.2.so.0|not a real file
-the armhf program for aarch64|cp orbitrak/orbitrak.armhf orbitrak/orbitrak.aarch64|orbitrak.aarch64 is not an aarch64 ELF file
+sdl12-compat as a link|ln -sf /dev/null orbitrak/libs.aarch64/libSDL-1.2.so.0|not a real file
+an x86 program for aarch64|cp $native_program orbitrak/orbitrak.aarch64|orbitrak.aarch64 is not an aarch64 ELF file
 a library the firmware may lack|cp $compat_dir/libSDL-1.2.so.0 orbitrak/libs.aarch64/libSDL-1.2.so.0|not an aarch64 ELF file
+an armhf program left in the game folder|cp orbitrak/orbitrak.aarch64 orbitrak/orbitrak.armhf|orbitrak.armhf not in attr.arch
 no licence for SDL_mixer|rm orbitrak/licenses/SDL_mixer.txt|no licence for SDL_mixer
 "
 echo "$broken_copies" | while IFS='|' read -r what how says; do
@@ -255,18 +255,15 @@ expect_portmaster_calls() { # system, arch, run
         fail "$2 $release $3: gptokeyb was not started with the program and its mapping: $(cat "$record")"
 }
 
-for entry in $handhelds; do
-    IFS=: read -r arch debian_arch target release <<EOF
-$entry
-EOF
+for release in $handheld_releases; do
     handheld="$arch $release"
     say "$handheld: the stand-in handheld"
-    while [ ! -f "$roots/$release-$debian_arch.status" ]; do
+    while [ ! -f "$roots/$release.status" ]; do
         sleep 1
     done
-    sed 's/^/  /' "$roots/$release-$debian_arch.log"
-    status=$(cat "$roots/$release-$debian_arch.status")
-    root=$(cat "$roots/$release-$debian_arch.path")
+    sed 's/^/  /' "$roots/$release.log"
+    status=$(cat "$roots/$release.status")
+    root=$(cat "$roots/$release.path")
     [ "$status" -ne 3 ] || stop "Debian's archive cannot be reached to make the $release $debian_arch root"
     [ "$status" -ne 4 ] || stop "binfmt_misc cannot run qemu-user-static here"
     [ "$status" -eq 0 ] || exit 1
@@ -279,19 +276,7 @@ EOF
     mounted="$system/proc $mounted"
     [ -z "$(ls "$system"/usr/lib/*/libSDL-1.2* 2>/dev/null)" ] ||
         fail "$handheld: the stand-in handheld has an SDL 1.2 of its own"
-    sysroot_dir=$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir "$debian_arch")
-    sysroot=$sysroot_dir/sysroot
-    # Debian 11's SDL 2, 2.0.14, is older than sdl12-compat needs (2.0.16);
-    # the firmwares on such a C library bring a newer one of their own, stood
-    # in for by Debian 12's built against Debian 11 (make-arm-sysroot.sh).
-    if [ "$release" = bullseye ]; then
-        sdl2=$(ls "$sysroot_dir/firmware-sdl2/usr/lib/libSDL2-2.0.so.0."*)
-        rm -f "$system/usr/lib/$target/libSDL2-2.0.so.0" # a link into the cached root
-        cp "$sdl2" "$system/usr/lib/$target/libSDL2-2.0.so.0"
-        echo "  SDL 2: ${sdl2##*/}, the stand-in firmware's"
-    else
-        echo "  SDL 2: $(basename "$(readlink -f "$system/usr/lib/$target/libSDL2-2.0.so.0")"), Debian's"
-    fi
+    echo "  SDL 2: $(basename "$(readlink -f "$system/usr/lib/$target/libSDL2-2.0.so.0")"), Debian's"
 
     # The port as PortMaster installs it, beside PortMaster itself.
     mkdir -p "$system/roms/ports" "$system/opt/orbitrak-test"
@@ -324,8 +309,8 @@ EOF
     highest=$(readelf --version-info "$system/opt/orbitrak-test/unwind_check" |
         grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
     echo "  unwind_check needs $highest"
-    [ "$(printf '%s\n' "${highest#GLIBC_}" "$min_glibc" | sort -V | tail -1)" = "$min_glibc" ] ||
-        fail "$handheld: the unwinder's link needs $highest, above min_glibc $min_glibc"
+    [ "$(printf '%s\n' "${highest#GLIBC_}" $oldest_firmware_glibc | sort -V | tail -1)" = $oldest_firmware_glibc ] ||
+        fail "$handheld: the unwinder's link needs $highest, above ArkOS's glibc $oldest_firmware_glibc"
     chroot "$system" /opt/orbitrak-test/unwind_check >"$work/unwind.out" 2>&1 ||
         fail "$handheld: an exception was not caught: $(cat "$work/unwind.out")"
 
