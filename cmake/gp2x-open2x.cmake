@@ -1,11 +1,14 @@
-# Cross build for the GP2X with the Open2x toolchain (gcc 4.1.1, glibc 2.3.6):
+# Cross build for the GP2X with the Open2x cross toolchain (the layout known
+# to work, and how it was checked: docs/gp2x.md):
 #
-#   cmake -S . -B build-gp2x -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-open2x.cmake \
+#   cmake -S . -B build-device -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-open2x.cmake \
 #         -DORBITRAK_PLATFORM=gp2x [-DOPEN2X_ROOT=/where/the/toolchain/is] [-DORBITRAK_STATIC=ON]
 #
 # The toolchain's compilers are OPEN2X_ROOT/bin/arm-open2x-linux-*. SDL and the
-# libraries it needs are the device's builds, installed into the toolchain:
-# under OPEN2X_ROOT or OPEN2X_ROOT/arm-open2x-linux, each with lib/pkgconfig.
+# libraries it needs are the device's builds, installed into the toolchain
+# under OPEN2X_ROOT or OPEN2X_ROOT/arm-open2x-linux: headers in include/,
+# libraries in lib/, pkg-config files in lib/pkgconfig for those that have
+# one (SDL_ttf, SDL_image and SDL_mixer need none: cmake/SdlLibraries.cmake).
 
 include(${CMAKE_CURRENT_LIST_DIR}/gp2x-target.cmake)
 
@@ -23,7 +26,7 @@ set(CMAKE_CXX_COMPILER ${OPEN2X_ROOT}/bin/${OPEN2X_TARGET}-g++)
 if(NOT EXISTS ${CMAKE_CXX_COMPILER})
   message(FATAL_ERROR
     "The Open2x cross compiler is not there: ${CMAKE_CXX_COMPILER}\n"
-    "Install the Open2x toolchain (gcc 4.1.1, glibc 2.3.6) and pass its root folder "
+    "Install the Open2x cross toolchain and pass its root folder "
     "with -DOPEN2X_ROOT=/path/to/it (or the OPEN2X_ROOT environment variable); "
     "the default is /opt/open2x/gcc-4.1.1-glibc-2.3.6.")
 endif()
