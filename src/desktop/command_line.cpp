@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "version.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,20 @@ static void print_help()
            "  --help        show this help and exit\n"
            "  --version     show the version and exit\n",
            usage_line, largest_scale);
+}
+
+// Ends the program after an answer on standard output. An answer that could
+// not be written, as into a full disk, is a failure, with one line saying why:
+// the last write's reason, as nothing runs between it and the check.
+static void end_after_answer() __attribute__((noreturn));
+static void end_after_answer()
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "%s: cannot write to standard output (%s)\n", program_name,
+                strerror(errno));
+        exit(EXIT_FAILURE);
+    }
+    exit(EXIT_SUCCESS);
 }
 
 // The line naming what is wrong has been written; the usage follows it.
@@ -62,14 +77,19 @@ void platform_read_command_line(int argc, char **argv)
 {
     ready_process();
     const char scale_prefix[] = "--scale=";
+    bool options_ended = false; // by "--": what follows are operands, and the program takes none
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        if (strcmp(argument, "--help") == 0) {
+        if (options_ended || argument[0] != '-') {
+            reject("unexpected argument", argument);
+        } else if (strcmp(argument, "--") == 0) {
+            options_ended = true;
+        } else if (strcmp(argument, "--help") == 0) {
             print_help();
-            exit(EXIT_SUCCESS);
+            end_after_answer();
         } else if (strcmp(argument, "--version") == 0) {
             printf("%s %s\n", program_name, program_version);
-            exit(EXIT_SUCCESS);
+            end_after_answer();
         } else if (strcmp(argument, "--fullscreen") == 0) {
             fullscreen_option = true;
         } else if (strcmp(argument, "--scale") == 0) {
@@ -79,10 +99,9 @@ void platform_read_command_line(int argc, char **argv)
             scale_option = read_scale(argv[++i]);
         } else if (strncmp(argument, scale_prefix, sizeof scale_prefix - 1) == 0) {
             scale_option = read_scale(argument + sizeof scale_prefix - 1);
-        } else if (argument[0] == '-') {
-            reject("unknown option", argument);
         } else {
-            reject("unexpected argument", argument);
+            reject("unknown option", argument);
         }
     }
+    go_to_program_files();
 }

@@ -25,6 +25,10 @@ const char no_display_line[] = "Cannot open the X display";
 const char lost_display_line[] = "Lost the X display"; // its connection broke while the program ran
 const char display_variable[] = "DISPLAY";
 
+// The audio SDL opens unless the user names another driver in
+// SDL_AUDIODRIVER: SDL's silent one, which holds no sound device.
+const char silent_audio_driver[] = "dummy";
+
 // A screen that waits for a button sleeps until the window system or a signal
 // wakes it. Where SDL gives no descriptor to sleep on (a display other than
 // X11), and in fullscreen, it looks this often; while a gamepad is open, as
@@ -84,8 +88,15 @@ void leave_when_the_display_is_lost();
 void wait_for_events();
 
 // Readies the process before any library starts: closed standard descriptors
-// are opened on /dev/null, and SDL is held to a real display (start_up.cpp).
+// are opened on /dev/null, SDL is held to a real display and to silent audio
+// (start_up.cpp).
 void ready_process();
+
+// Makes the folder that holds the program's files the working folder: the
+// working folder when it holds the font or the picture, else the folder of
+// the program itself, where they are installed beside it. Where neither holds
+// them, stops with one line naming both. Called once the options are read.
+void go_to_program_files();
 
 // Leaves by the signal that has come, if one has: releases the media, flushes
 // standard output and ends the process by that signal. Returns when none has.

@@ -17,6 +17,7 @@ static const int leaving_signal_count = sizeof leaving_signals / sizeof leaving_
 static struct sigaction inherited_actions[leaving_signal_count];
 static struct sigaction inherited_alarm_action;
 static struct sigaction inherited_broken_pipe_action;
+static bool signals_taken = false; // a stop before the start has nothing to give back
 
 // The handler only records the signal and wakes the wait (its pipe); the poll
 // and the present act on it. Acting in the handler (SDL's own pushes a quit
@@ -83,6 +84,7 @@ static void install(int signal, void (*handler)(int))
 // ignored, the write fails, and SDL tries again or the program says so.
 void platform_set_signal_handling()
 {
+    signals_taken = true;
     if (pipe(signal_pipe) == 0) {
         for (int end = 0; end < 2; ++end) {
             fcntl(signal_pipe[end], F_SETFL, O_NONBLOCK);
@@ -103,6 +105,9 @@ void platform_set_signal_handling()
 
 void platform_restore_signal_handling()
 {
+    if (!signals_taken) {
+        return;
+    }
     for (int i = 0; i < leaving_signal_count; ++i) {
         sigaction(leaving_signals[i], &inherited_actions[i], NULL);
     }

@@ -1,8 +1,12 @@
 // What the desktop settles before any library starts.
 #include "desktop.h"
+#include "lifecycle.h"
 
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A program started with a standard descriptor closed (`2>&-`) would hand its
@@ -18,20 +22,76 @@ static void open_closed_standard_descriptors()
     }
 }
 
-// Left to itself, SDL falls back from a display it cannot open to a text-mode
-// driver that draws on the terminal and takes it over, or to an invisible
-// surface that waits for keys no one can press. The desktop takes the X
-// display, or the driver the user names.
-static void hold_sdl_to_a_display()
+// Sets an SDL driver variable unless the user has named a driver in it.
+static void use_driver_unless_named(const char *variable, const char *driver)
 {
-    const char *named = getenv("SDL_VIDEODRIVER");
+    const char *named = getenv(variable);
     if (named == NULL || *named == '\0') {
-        setenv("SDL_VIDEODRIVER", display_driver, 1);
+        setenv(variable, driver, 1);
     }
 }
 
 void ready_process()
 {
     open_closed_standard_descriptors();
-    hold_sdl_to_a_display();
+    // Left to itself, SDL falls back from a display it cannot open to a
+    // text-mode driver that draws on the terminal and takes it over, or to an
+    // invisible surface that waits for keys no one can press.
+    use_driver_unless_named("SDL_VIDEODRIVER", display_driver);
+    // The program plays no sound. A sound server that takes the connection and
+    // never answers would hold the start for half a minute, and a machine
+    // without a sound card gets the sound library's complaints on every start.
+    use_driver_unless_named("SDL_AUDIODRIVER", silent_audio_driver);
+}
+
+// True when folder ("" for the working folder) holds the font or the picture,
+// whatever kind of file: one that cannot be used is named by its own line.
+static bool holds_program_files(const std::string &folder)
+{
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    struct stat facts;
+    return lstat((prefix + font_file).c_str(), &facts) == 0 ||
+           lstat((prefix + satellite_file).c_str(), &facts) == 0;
+}
+
+// The folder the running executable lies in, or "" where /proc cannot tell.
+static std::string program_folder()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return "";
+    }
+    const std::string program(path, static_cast<size_t>(length));
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    return slash == 0 ? "/" : program.substr(0, slash);
+}
+
+static std::string working_folder()
+{
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != NULL ? path : ".";
+}
+
+void go_to_program_files()
+{
+    if (holds_program_files("")) {
+        return;
+    }
+    const std::string beside = program_folder();
+    if (!beside.empty() && holds_program_files(beside)) {
+        if (chdir(beside.c_str()) != 0) {
+            // The font's own line names the file that cannot be opened.
+        }
+        return;
+    }
+    const std::string here = working_folder();
+    std::string places = "not in the working folder " + here;
+    if (!beside.empty() && beside != here) {
+        places += ", nor beside the program in " + beside;
+    }
+    stop_program((std::string("Cannot open the font ") + font_file).c_str(), places.c_str());
 }

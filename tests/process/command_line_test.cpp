@@ -1,9 +1,13 @@
-// The command line. The desktop program answers --help and --version, takes
-// --scale N and --fullscreen, and stops on anything else before any window
-// opens: one line naming the bad option, the usage, status 2. The device's
-// menu starts programs without arguments; the device build reads none.
+// The command line. The desktop program answers --help and --version (an
+// answer it cannot write is one line and status 1), takes --scale N and
+// --fullscreen, ends its options at --, and stops on anything else before any
+// window opens: one line naming the bad option or argument, the usage, status
+// 2. The device's menu starts programs without arguments; the device build
+// reads none.
 #include "process_checks.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -11,13 +15,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const int bad_usage_status = 2;
+const int unwritten_status = 1;
+const char full_device[] = "/dev/full"; // every write fails: no space left
 const char usage_line[] = "Usage: orbitrak [--scale N] [--fullscreen] [--help] [--version]";
 
 enum class Outcome {
-    help,     // usage and options on standard output, status 0
-    version,  // "orbitrak VERSION" on standard output, status 0
-    rejected, // a line naming the argument and the usage on standard error, status 2
-    runs,     // the whole show
+    help,      // usage and options on standard output, status 0
+    version,   // "orbitrak VERSION" on standard output, status 0
+    rejected,  // a line naming the argument and the usage on standard error, status 2
+    unwritten, // the answer's output is full: a line saying so on standard error, status 1
+    runs,      // the whole show
 };
 
 struct CommandLineCase {
@@ -26,6 +33,7 @@ struct CommandLineCase {
     Outcome desktop_outcome;
     const char *named; // for a rejection: what its line quotes
     int window_width;  // for a run: the width of the window it presents, 0 unchecked
+    const char *output_device = nullptr; // standard output onto it, instead of a file read back
 };
 
 void PrintTo(const CommandLineCase &row, std::ostream *out)
@@ -44,6 +52,11 @@ const CommandLineCase command_line_cases[] = {
     {"UnknownOption", {"--bogus"}, Outcome::rejected, "'--bogus'", 0},
     {"StrayArgument", {"satellite.png"}, Outcome::rejected, "'satellite.png'", 0},
     {"BadOptionBeforeHelp", {"--bogus", "--help"}, Outcome::rejected, "'--bogus'", 0},
+    {"HelpIntoFullOutput", {"--help"}, Outcome::unwritten, "", 0, full_device},
+    {"VersionIntoFullOutput", {"--version"}, Outcome::unwritten, "", 0, full_device},
+    // What follows "--" is an operand, and the program takes none.
+    {"OperandAfterEndOfOptions", {"--", "--help"}, Outcome::rejected, "'--help'", 0},
+    {"EndOfOptions", {"--scale", "2", "--"}, Outcome::runs, "", 640},
     {"ScaleTwo", {"--scale", "2"}, Outcome::runs, "", 640},
     {"ScaleThreeJoined", {"--scale=3"}, Outcome::runs, "", 960},
     {"ScaleEight", {"--scale", "8"}, Outcome::runs, "", 2560},
@@ -65,6 +78,8 @@ TEST_P(CommandLine, AnswersRunsOrRejects)
     StartOptions options;
     options.arguments = row.arguments;
     options.capture_stderr = true;
+    if (row.output_device != nullptr)
+        options.stdout_device = row.output_device;
 
     ProgramExit ended = run_program(folder.work, variables, run_bound, options);
 
@@ -96,9 +111,18 @@ TEST_P(CommandLine, AnswersRunsOrRejects)
         EXPECT_EQ(errors[1], usage_line);
         EXPECT_EQ(presented, 0u);
         break;
+    case Outcome::unwritten:
+        EXPECT_EQ(ended.status, unwritten_status);
+        ASSERT_EQ(errors.size(), 1u) << ended.errors;
+        EXPECT_EQ(errors[0].rfind("orbitrak: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(std::strerror(ENOSPC)), std::string::npos) << errors[0];
+        EXPECT_EQ(presented, 0u);
+        break;
     case Outcome::runs:
         EXPECT_EQ(ended.status, 0) << ended.errors;
-        EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
+        if (row.output_device == nullptr) { // the console line is lost in a full output
+            EXPECT_EQ(output_lines(ended.output), std::vector<std::string>{console_line});
+        }
         const int width = desktop_build() ? row.window_width : 320;
         if (width > 0) {
             EXPECT_EQ(presented, static_cast<size_t>(run_frame_count));

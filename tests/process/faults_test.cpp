@@ -1,9 +1,11 @@
 // Faults a user or a broken system can bring: no display, a screen smaller
 // than the picture, standard error closed, a font cut short, a FIFO in place
-// of the font or the picture, a picture that declares a huge size. Each run
-// ends with one line naming what is wrong and exit status 1, or by the signal
-// the test sends, within a bound that only a hang comes near. The display
-// rows are the desktop's; the file rows run on every build.
+// of the font or the picture, a picture that declares a huge size, a sound
+// server that never answers, no sound card, a start from another folder. Each
+// run ends with one line naming what is wrong and exit status 1, by the signal
+// the test sends, or with the whole show, within a bound that only a hang
+// comes near. The display, sound and folder rows are the desktop's (the device
+// reads its files from its working folder only); the file rows run on every build.
 #include "process_checks.h"
 #include "virtual_display.h"
 
@@ -12,7 +14,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -26,7 +32,23 @@ const int huge_side = 16383;
 const size_t cut_font_size = 50000;
 
 enum class Display { dummy, unset, nonexistent, virtual_screen };
-enum class Damage { none, font_cut, font_fifo, picture_fifo, picture_huge };
+// The folder rows empty the working folder: the program's files then lie only
+// beside the program, or nowhere (a copy of the program alone in a folder).
+enum class Damage {
+    none,
+    font_cut,
+    font_fifo,
+    picture_fifo,
+    picture_huge,
+    files_beside_program,
+    files_nowhere
+};
+
+// The sound the program is started with: SDL's silent driver named, as in
+// every other test; the program's own choice on this machine; the program's
+// own choice, or PulseAudio named by the user, with a sound server that takes
+// connections and never answers.
+enum class Sound { silent_named, own_choice, own_choice_server_silent, pulse_named_server_silent };
 
 struct FaultCase {
     const char *name;
@@ -35,11 +57,15 @@ struct FaultCase {
     bool fullscreen;
     bool stderr_closed;
     Damage damage;
-    int signal;              // sent once frames_before_signal are presented, or after
-                             // signal_pause where no frame comes; 0: none
-    const char *line_start;  // the failure line expected, or nullptr where the signal ends it
+    int signal; // sent once frames_before_signal are presented, once the sound server has
+                // a connection for Sound::pulse_named_server_silent, or after signal_pause
+                // where no frame comes; 0: none
+    // The failure line expected, with {work} and {program} for the working folder
+    // and the program's; nullptr where the signal ends the run, or the whole show.
+    const char *line_start;
     bool console_line_first; // the console line comes before the failure line
     bool frames_fill_screen; // every frame presented is the whole screen
+    Sound sound = Sound::silent_named;
 };
 
 void PrintTo(const FaultCase &fault, std::ostream *out)
@@ -60,6 +86,18 @@ const FaultCase desktop_cases[] = {
      nullptr, false, true},
     {"StandardErrorClosed", Display::virtual_screen, "640x480", false, true, Damage::none, SIGTERM,
      nullptr, false, false},
+    {"NoSoundCard", Display::dummy, nullptr, false, false, Damage::none, 0, nullptr, false, false,
+     Sound::own_choice},
+    {"SoundServerSilent", Display::dummy, nullptr, false, false, Damage::none, 0, nullptr, false,
+     false, Sound::own_choice_server_silent},
+    {"SoundServerSilentNamedByUserThenSigterm", Display::dummy, nullptr, false, false, Damage::none,
+     SIGTERM, nullptr, false, false, Sound::pulse_named_server_silent},
+    {"FilesBesideTheProgram", Display::dummy, nullptr, false, false, Damage::files_beside_program,
+     0, nullptr, false, false},
+    {"FilesNowhere", Display::dummy, nullptr, false, false, Damage::files_nowhere, 0,
+     "Cannot open the font arial.ttf (not in the working folder {work}, nor beside the program "
+     "in {program})",
+     false, false},
 };
 
 const FaultCase file_cases[] = {
@@ -71,6 +109,12 @@ const FaultCase file_cases[] = {
      "Cannot load the picture satellite.png (a FIFO, not a regular file)", true, false},
     {"PictureHuge", Display::dummy, nullptr, false, false, Damage::picture_huge, 0,
      "Cannot load the picture satellite.png (it declares 16383 x 16383 pixels", true, false},
+};
+
+// The device reads its files from its working folder, wherever the program lies.
+const FaultCase device_cases[] = {
+    {"FilesBesideTheProgram", Display::dummy, nullptr, false, false, Damage::files_beside_program,
+     0, "Cannot open the font arial.ttf (No such file or directory)", false, false},
 };
 
 void put_big_endian(std::vector<std::uint8_t> &out, std::uint32_t value)
@@ -119,12 +163,28 @@ std::vector<std::uint8_t> huge_png()
     return png;
 }
 
+// Where the program of a Damage::files_nowhere run lies, alone, beside the working folder.
+fs::path lone_program(const fs::path &work)
+{
+    return work.parent_path() / "alone" / program_path().filename();
+}
+
 void damage(const fs::path &work, Damage damage)
 {
     const fs::path font = work / "arial.ttf";
     const fs::path picture = work / "satellite.png";
     switch (damage) {
     case Damage::none:
+        return;
+    case Damage::files_beside_program:
+        for (const auto &entry : fs::directory_iterator(work))
+            fs::remove(entry.path());
+        return;
+    case Damage::files_nowhere:
+        for (const auto &entry : fs::directory_iterator(work))
+            fs::remove(entry.path());
+        fs::create_directory(lone_program(work).parent_path());
+        fs::copy_file(program_path(), lone_program(work));
         return;
     case Damage::font_cut:
         fs::resize_file(font, cut_font_size);
@@ -147,6 +207,49 @@ void damage(const fs::path &work, Damage damage)
     }
 }
 
+// A PulseAudio server's socket that takes every connection and never answers,
+// as a hung sound server does: a client waits for its reply until it gives up.
+struct SilentSoundServer {
+    explicit SilentSoundServer(const fs::path &runtime_folder)
+        : socket_path(runtime_folder / "pulse" / "native")
+    {
+        fs::create_directories(socket_path.parent_path());
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socket_path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            listen(listener, 16) != 0)
+            throw std::runtime_error("cannot listen on " + socket_path.string());
+    }
+    ~SilentSoundServer()
+    {
+        for (int connection : held)
+            close(connection);
+        close(listener);
+    }
+    SilentSoundServer(const SilentSoundServer &) = delete;
+    SilentSoundServer &operator=(const SilentSoundServer &) = delete;
+
+    // True once a client has connected; its connection is held open, unanswered.
+    bool connected()
+    {
+        for (int connection; (connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+            held.push_back(connection);
+        return !held.empty();
+    }
+
+    fs::path socket_path;
+    int listener = -1;
+    std::vector<int> held;
+};
+
+std::string replaced(std::string text, const std::string &name, const std::string &value)
+{
+    const size_t at = text.find(name);
+    return at == std::string::npos ? text : text.replace(at, name.size(), value);
+}
+
 class Fault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Fault, EndsWithOneLineOrBySignal)
@@ -156,8 +259,8 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
     damage(folder.work, fault.damage);
     std::unique_ptr<VirtualDisplay> server;
     auto variables = folder.without_menu();
-    variables["ORBITRAK_TEST_PRESS_AFTER"] =
-        std::to_string(title_frame); // into the show, where the picture is loaded
+    // Into the show, where the picture is loaded; where nothing fails, to its end.
+    variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
     if (fault.display != Display::dummy) {
         variables["SDL_VIDEODRIVER"] = ""; // the program's own choice
         variables["DISPLAY"] = "";
@@ -170,8 +273,22 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
             << "Xvfb did not start: " << read_file(folder.scratch.path / "xvfb.log");
         variables["DISPLAY"] = server->name;
     }
+    std::unique_ptr<SilentSoundServer> sound_server;
+    if (fault.sound != Sound::silent_named)
+        variables["SDL_AUDIODRIVER"] = ""; // the program's own choice
+    if (fault.sound == Sound::pulse_named_server_silent)
+        variables["SDL_AUDIODRIVER"] = "pulse";
+    if (fault.sound == Sound::own_choice_server_silent ||
+        fault.sound == Sound::pulse_named_server_silent) {
+        sound_server = std::make_unique<SilentSoundServer>(folder.scratch.path / "runtime");
+        variables["XDG_RUNTIME_DIR"] = (folder.scratch.path / "runtime").string();
+        variables["PULSE_SERVER"] = "unix:" + sound_server->socket_path.string();
+    }
     StartOptions options;
     options.stderr_closed = fault.stderr_closed;
+    options.capture_stderr = !fault.stderr_closed;
+    if (fault.damage == Damage::files_nowhere)
+        options.executable = lone_program(folder.work);
     if (fault.stderr_closed) // ALSA without a sound card writes complaints to standard error
         variables["SDL_AUDIODRIVER"] = "alsa";
     if (fault.fullscreen)
@@ -180,7 +297,10 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
     ProgramProcess program = start_program(folder.work, variables, options);
     ProgramGuard guard(program);
     if (fault.signal != 0) {
-        if (fault.line_start != nullptr) {
+        if (fault.sound == Sound::pulse_named_server_silent) {
+            ASSERT_TRUE(wait_until([&] { return sound_server->connected(); }, start_bound))
+                << "the sound driver the user named never reached its server";
+        } else if (fault.line_start != nullptr) {
             wait_until([&] { return !program_running(program); }, signal_pause);
         } else {
             ASSERT_TRUE(wait_for_frames(folder.frame_log, frames_before_signal, run_bound))
@@ -193,7 +313,22 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
 
     ASSERT_FALSE(ended.timed_out) << "still running after " << fault_bound.count() << " s";
     const std::vector<std::string> lines = output_lines(ended.output);
-    if (fault.line_start != nullptr && !(fault.signal != 0 && ended.signalled)) {
+    if (sound_server != nullptr) {
+        // The program's own choice waits for no sound server; the user's is used.
+        EXPECT_EQ(sound_server->connected(), fault.sound == Sound::pulse_named_server_silent);
+    }
+    if (fault.sound == Sound::own_choice || fault.sound == Sound::own_choice_server_silent) {
+        EXPECT_EQ(ended.errors, "") << "nothing about sound";
+    }
+    if (fault.line_start == nullptr && fault.signal == 0) {
+        ASSERT_TRUE(ended.exited) << "ended by signal " << ended.signal;
+        EXPECT_EQ(ended.status, 0) << ended.output;
+        EXPECT_EQ(lines, std::vector<std::string>{console_line});
+        EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(run_frame_count));
+    } else if (fault.line_start != nullptr && !(fault.signal != 0 && ended.signalled)) {
+        const std::string line_start = replaced(
+            replaced(fault.line_start, "{work}", fs::canonical(folder.work).string()), "{program}",
+            fs::weakly_canonical(lone_program(folder.work).parent_path()).string());
         ASSERT_TRUE(ended.exited) << "ended by signal " << ended.signal;
         EXPECT_EQ(ended.status, 1);
         const size_t failure = fault.console_line_first ? 1 : 0;
@@ -201,7 +336,7 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
         if (fault.console_line_first) {
             EXPECT_EQ(lines[0], console_line);
         }
-        EXPECT_EQ(lines[failure].rfind(fault.line_start, 0), 0u) << lines[failure];
+        EXPECT_EQ(lines[failure].rfind(line_start, 0), 0u) << lines[failure];
         EXPECT_EQ(lines[failure].back(), ')') << lines[failure];
     } else {
         ASSERT_TRUE(ended.signalled)
@@ -223,5 +358,6 @@ const auto case_name = [](const auto &info) { return std::string(info.param.name
 
 INSTANTIATE_TEST_SUITE_P(Files, Fault, testing::ValuesIn(file_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(Desktop, Fault, testing::ValuesIn(desktop_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Device, Fault, testing::ValuesIn(device_cases), case_name);
 
 } // namespace

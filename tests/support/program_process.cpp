@@ -182,7 +182,7 @@ ProgramProcess start_process(const std::string &executable, std::vector<std::str
     if (options.stdout_to_pipe) {
         if (pipe2(pipe_ends, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot make a pipe for standard output");
-    } else {
+    } else if (options.stdout_device.empty()) {
         process.stdout_file = folder / ".stdout";
     }
     if (options.capture_stderr)
@@ -192,7 +192,8 @@ ProgramProcess start_process(const std::string &executable, std::vector<std::str
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::string output = process.stdout_file.string();
+    std::string output = options.stdout_device.empty() ? process.stdout_file.string()
+                                                       : options.stdout_device.string();
     std::string errors = process.stderr_file.string();
     std::string working_folder = folder.string();
     void (*interrupt_action)(int) = options.interrupt_signals_ignored ? SIG_IGN : SIG_DFL;
@@ -271,7 +272,8 @@ ProgramProcess start_program(const fs::path &folder,
                              const std::map<std::string, std::string> &variables,
                              const StartOptions &options)
 {
-    return start_process(program_path().string(), options.arguments, program_environment(variables),
+    const fs::path executable = options.executable.empty() ? program_path() : options.executable;
+    return start_process(executable.string(), options.arguments, program_environment(variables),
                          folder, options);
 }
 

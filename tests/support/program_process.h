@@ -49,6 +49,10 @@ struct StartOptions {
     bool stderr_to_stdout = false;      // standard error into standard output, in order
     bool stderr_closed = false;         // started with standard error closed, as by 2>&-
     std::vector<std::string> arguments; // after the program's name
+    // Standard output onto this device (such as /dev/full), not read back.
+    std::filesystem::path stdout_device;
+    // Run by start_program instead of the program under test: a copy of it elsewhere.
+    std::filesystem::path executable;
 };
 
 // The environment the program gets: the test's own, SDL on its dummy drivers,
