@@ -17,28 +17,53 @@ export const contentTypes = {
 };
 
 // The folder, served as any static web server would, on a free port. Each
-// request's path is handed to onRequest, if given, as it comes; where that
-// returns false, the connection is dropped, as by a network that is gone.
+// request's path is handed to onRequest, if given, as it comes, and what it
+// returns is how the server answers: as usual (undefined or true); false
+// drops the connection, as a network that is gone does; {status} answers
+// with that status and nothing else; {body} answers with those bytes in
+// place of the file's; {stallAfter: n} answers, sends the first n bytes of
+// the file and then nothing more, and 'no answer' never answers at all, as a
+// server that stalls.
 export function serve(folder, onRequest) {
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
-    if (onRequest?.(decodeURIComponent(new URL(request.url, 'http://localhost').pathname)) === false) {
+    const requested = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const answer = onRequest?.(requested);
+    if (answer === false) {
       request.socket.destroy();
       return;
     }
-    let file = path.join(root, decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
+    if (answer === 'no answer') return;
+    if (answer?.status) {
+      response.writeHead(answer.status);
+      response.end();
+      return;
+    }
+    let file = path.join(root, requested);
     if (file.endsWith(path.sep)) file = path.join(file, 'index.html');
-    fs.readFile(file, (error, body) => {
+    fs.readFile(file, (error, content) => {
+      const body = answer?.body ?? content;
       if (error || !file.startsWith(root)) {
         response.writeHead(404);
         response.end();
         return;
       }
-      response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream'});
+      response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] ?? 'application/octet-stream',
+                               'Content-Length': body.length});
+      if (answer?.stallAfter !== undefined) {
+        response.write(body.subarray(0, answer.stallAfter));
+        return;
+      }
       response.end(body);
     });
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Stops a server, ending the answers it still holds back.
+export function stopServing(server) {
+  server?.closeAllConnections();
+  server?.close();
 }
 
 export function address(server) {

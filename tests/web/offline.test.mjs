@@ -1,19 +1,20 @@
 // The web page's service worker in Debian's headless Chromium, with the site
 // in a subfolder of the server: the first visit downloads each of the
 // program's files once and stays within its budget; with the network gone,
-// the page loads again and plays; and a new build replaces the cached files
-// all at once, while an open page of the old one keeps the old files.
+// the page loads again and plays; a new build replaces the cached files
+// all at once, while an open page of the old one keeps the old files; and a
+// site caught halfway through an upload is never cached as a build.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes (it is
 // copied, never changed); CHROMIUM; ORBITRAK_WEB_SHOTS=DIR keeps a screenshot
 // of the page played offline.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {address, serve, startChromium} from './browser.mjs';
+import {address, serve, startChromium, stopServing} from './browser.mjs';
+import {markProgramFiles, sha256, writeWorker} from './builds.mjs';
 import {firstVisitBudget, gzippedSize} from './bytes.mjs';
 import {keepShot, presented, waitForFrame, waitMs, watchFrames} from './watch.mjs';
 
@@ -103,17 +104,37 @@ test('with the network gone, the page loads again and plays', async (t) => {
   networkGone = false;
 });
 
-// Build B: the old build's files, with a mark in the page and in the
-// program, and a worker of its own version.
-function writeNewBuild() {
-  const page = path.join(site, 'index.html');
+// Build B, in FOLDER: the old build's files, with a mark in the page and
+// in the program, and the worker the build writes for them.
+function writeNewBuild(folder) {
+  markNewPage(folder);
+  fs.appendFileSync(path.join(folder, 'orbitrak.js'), '\n// build B\n');
+  return writeWorker(folder);
+}
+
+// Build B's page: the old one, with a mark.
+function markNewPage(folder) {
+  const page = path.join(folder, 'index.html');
   fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace(
     '<title>', '<meta name="orbitrak-build" content="B">\n<title>'));
-  fs.appendFileSync(path.join(site, 'orbitrak.js'), '\n// build B\n');
-  const worker = path.join(site, 'service-worker.js');
-  const source = fs.readFileSync(worker, 'utf8');
-  assert.match(source, /var version = '[0-9a-f]+';/);
-  fs.writeFileSync(worker, source.replace(/var version = '[0-9a-f]+';/, "var version = 'b0b0b0b0';"));
+}
+
+// Whether every file of the site in FOLDER is in the page's cache of that
+// name, byte for byte (but the worker itself, which the browser keeps): the
+// files that are not, or differ.
+async function filesNotCached(page, cacheName, folder) {
+  const files = fs.readdirSync(folder).filter((name) => name !== 'service-worker.js');
+  const cached = await page.evaluate(async (cacheName, names) => {
+    const cache = await caches.open(cacheName);
+    const found = {};
+    for (const name of names) {
+      const response = await cache.match(name);
+      const digest = response && await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+      found[name] = digest ? Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('') : null;
+    }
+    return found;
+  }, cacheName, files);
+  return files.filter((name) => cached[name] !== sha256(path.join(folder, name)));
 }
 
 // Which build the page and the program the page gets are from.
@@ -126,7 +147,7 @@ function buildsSeen() {
 
 test('a new build: cached whole while the old page keeps the old files, then replaces them', async (t) => {
   const [oldCache] = (await cachesSeen()).names;
-  writeNewBuild();
+  const {version} = writeNewBuild(site);
   await page.reload();
   await waitForFrame(page, 1);
   await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.waiting != null,
@@ -145,25 +166,45 @@ test('a new build: cached whole while the old page keeps the old files, then rep
   const seen = await cachesSeen();
   assert.equal(seen.names.length, 1);
   assert.notEqual(seen.names[0], oldCache);
-  assert.ok(seen.names[0].endsWith('b0b0b0b0'), seen.names[0]);
-
-  // Every file in the cache is the new build's, byte for byte (the worker
-  // itself the browser keeps).
-  const files = fs.readdirSync(site).filter((name) => name !== 'service-worker.js');
-  const cached = await page.evaluate(async (cacheName, names) => {
-    const cache = await caches.open(cacheName);
-    const found = {};
-    for (const name of names) {
-      const response = await cache.match(name);
-      const digest = response && await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
-      found[name] = digest ? Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('') : null;
-    }
-    return found;
-  }, seen.names[0], files);
-  for (const name of files) {
-    assert.ok(cached[name] !== null, `${name} is not cached`);
-    const hash = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, name))).digest('hex');
-    assert.equal(cached[name], hash, `the cached ${name} is not the new build's`);
-  }
+  assert.ok(seen.names[0].endsWith(version), seen.names[0]);
+  assert.deepEqual(await filesNotCached(page, seen.names[0], site), [], 'files not the new build\'s');
   assert.ok(await presented(page) >= 1);
+});
+
+// An upload caught halfway, on a server of its own (another origin, another
+// worker): build A's page and worker with build B's program files. A first
+// visit plays it from the network and keeps nothing of it; once the upload
+// is whole, the next visit caches build B, every file of it.
+test('half an upload: never cached as a build; the whole upload is', async (t) => {
+  const halfway = fs.mkdtempSync(path.join(os.tmpdir(), 'orbitrak-halfway-'));
+  fs.cpSync(webDir, halfway, {recursive: true});
+  markProgramFiles(halfway, 'B');
+  const halfwayServer = await serve(halfway);
+  const visit = await chromium.browser.newPage();
+  try {
+    await visit.evaluateOnNewDocument(watchFrames, []);
+    await visit.goto(address(halfwayServer));
+    await waitForFrame(visit, 1);
+    const kept = await visit.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return {caches: await caches.keys(), controlled: navigator.serviceWorker.controller !== null,
+              worker: registration ? ['installing', 'waiting', 'active'].filter((state) => registration[state]) : []};
+    });
+    t.diagnostic(`halfway: caches ${JSON.stringify(kept.caches)}, workers ${JSON.stringify(kept.worker)}`);
+    assert.deepEqual(kept, {caches: [], controlled: false, worker: []}, 'a half-finished upload was kept');
+
+    markNewPage(halfway);
+    const {version} = writeWorker(halfway);
+    await visit.reload();
+    await visit.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: waitMs});
+    await waitForFrame(visit, 1);
+    const names = await visit.evaluate(() => caches.keys());
+    assert.equal(names.length, 1);
+    assert.ok(names[0].endsWith(version), names[0]);
+    assert.deepEqual(await filesNotCached(visit, names[0], halfway), [], 'files not build B\'s');
+  } finally {
+    await visit.close();
+    stopServing(halfwayServer);
+    fs.rmSync(halfway, {recursive: true, force: true});
+  }
 });

@@ -3,10 +3,12 @@
 # of one show of the native gp2x-platform build, and runs the tests in
 # Debian's headless Chromium and Firefox ESR against them. In both browsers:
 # the show on a desktop (show.test.mjs), the ways of pressing
-# (presses.test.mjs), and the page for every person (access.test.mjs: the
+# (presses.test.mjs), the page for every person (access.test.mjs: the
 # keyboard alone, the live region, axe-core, a gamepad, the back/forward
-# cache). In Chromium also: the show on a phone (phone.test.mjs), the page
-# offline and after a new build (offline.test.mjs), and the folder's files
+# cache), and its start (start.test.mjs: program files refused or stalled, a
+# second page beside a stalled caching, no AudioContext). In Chromium also:
+# the show on a phone (phone.test.mjs), the page offline, after a new build
+# and halfway through an upload (offline.test.mjs), and the folder's files
 # (site.test.mjs). The tests' npm packages are the ones pinned in
 # package-lock.json. A browser's failed tests are named on a line that starts
 # with FAIL.
@@ -48,10 +50,10 @@ run_in() {
 
 # The two browsers at once: their tests wait on the page's frames more than
 # on the processor. Each one's output follows when both have ended.
-run_in chromium Chromium show.test.mjs presses.test.mjs access.test.mjs phone.test.mjs \
-    offline.test.mjs site.test.mjs &
+run_in chromium Chromium show.test.mjs presses.test.mjs access.test.mjs start.test.mjs \
+    phone.test.mjs offline.test.mjs site.test.mjs &
 chromium=$!
-run_in firefox "Firefox ESR" show.test.mjs presses.test.mjs access.test.mjs &
+run_in firefox "Firefox ESR" show.test.mjs presses.test.mjs access.test.mjs start.test.mjs &
 firefox=$!
 status=0
 wait $chromium || status=1

@@ -2,7 +2,7 @@
 // file: the font inside orbitrak.data (cut down, renamed, the original's
 // glyphs, metrics, hinting and kerning for every character the program
 // draws), its licence and credit, the bytes a visit downloads, the manifest
-// and its icons, and the service worker's list.
+// and its icons, and the service worker's list of files and their hashes.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes.
 import {test} from 'node:test';
@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {sha256, workerOf} from './builds.mjs';
 import {firstVisitBudget, gzippedSize} from './bytes.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
@@ -200,10 +201,10 @@ test('the manifest: the page installs full screen, on its side, with its icons',
   }
 });
 
-test('the service worker caches every other file of the site', () => {
-  const worker = fs.readFileSync(file('service-worker.js'), 'utf8');
-  const listed = JSON.parse(worker.match(/var files = (\[[^\]]*\]);/)[1].replace(/'/g, '"').replace(/,\s*\]/, ']'));
-  const files = fs.readdirSync(webDir).filter((name) => name !== 'service-worker.js');
-  assert.deepEqual([...listed].sort(), files.sort());
-  assert.match(worker, /var version = '[0-9a-f]{16}';/);
+test('the service worker caches every other file of the site, each as this build made it', () => {
+  const {version, files} = workerOf(webDir);
+  const others = fs.readdirSync(webDir).filter((name) => name !== 'service-worker.js');
+  assert.deepEqual(Object.keys(files).sort(), others.sort());
+  for (const name of others) assert.equal(files[name], sha256(file(name)), `${name}'s hash`);
+  assert.match(version, /^[0-9a-f]{16}$/);
 });
