@@ -68,11 +68,16 @@ const char found_text[] = "Found satellite.";
 const Position status_text_position = {100, 0};
 
 // A satellite picture may be far larger than the region shown, but not
-// without bound: a PNG that declares more pixels than this is refused before it
-// is decoded. 4096 x 4096 is the largest texture common graphics hardware
-// takes, decodes into at most 64 MB and in tens of milliseconds on a desktop;
-// 16383 x 16383, sixteen times as many, took a gigabyte and 20 s a frame.
-const unsigned long largest_picture_pixels = 4096UL * 4096UL;
+// without bound: the show decodes it in each of its 350 frames, so a PNG that
+// declares more pixels than this (half a million: 1024 x 512, 724 x 724) is
+// refused before it is decoded. At this size the dearest kind to decode,
+// 16-bit RGBA noise, interlaced, makes the desktop's show about 1.8 times its
+// usual 6 s; at 1024 x 1024 it made 2.5 times (bench/picture_show.sh).
+const unsigned long largest_picture_pixels = 512UL * 1024UL;
+
+// SDL 1.2 keeps the length of a surface's row in 16 bits: at four bytes a
+// pixel no surface can be wider than this. A wider picture or line is refused.
+const unsigned long largest_surface_width = 65535UL / 4;
 
 // Only this top-left region of the satellite picture is ever shown.
 const Uint16 satellite_width = 64;

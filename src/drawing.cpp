@@ -21,6 +21,11 @@ void select_font(Uint8 size)
     if (font == NULL) {
         stop_program((std::string("Cannot open the font ") + font_file).c_str(), TTF_GetError());
     }
+    fault = font_drawing_fault(font);
+    if (fault != NULL) {
+        TTF_CloseFont(font);
+        stop_program((std::string("Cannot draw with the font ") + font_file).c_str(), fault);
+    }
     if (current_font != NULL) {
         TTF_CloseFont(current_font);
     }

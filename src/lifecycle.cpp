@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "drawing.h"
 #include "platform.h"
+#include "printable.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -73,7 +74,7 @@ void leave_on_request()
 
 void stop_program(const char *message, const char *reason)
 {
-    printf("%s (%s)\n", message, reason);
+    printf("%s (%s)\n", printable(message).c_str(), printable(reason).c_str());
     return_to_menu();
     exit(EXIT_FAILURE);
 }

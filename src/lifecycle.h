@@ -22,8 +22,8 @@ void return_to_menu();
 void leave_on_request() __attribute__((noreturn));
 
 // The one stop for failures a user can hit: writes "message (reason)" on
-// standard output, hands back to the menu, and exits with status 1 where the
-// menu cannot be started. Never returns.
+// standard output as one printable line (printable.h), hands back to the
+// menu, and exits with status 1 where the menu cannot be started. Never returns.
 void stop_program(const char *message, const char *reason) __attribute__((noreturn));
 
 #endif

@@ -2,6 +2,7 @@
 // usual questions. A bad option stops the program before any window opens.
 #include "desktop.h"
 #include "platform.h"
+#include "printable.h"
 #include "version.h"
 
 #include <cerrno>
@@ -57,7 +58,7 @@ static void stop_on_bad_usage()
 static void reject(const char *problem, const char *argument) __attribute__((noreturn));
 static void reject(const char *problem, const char *argument)
 {
-    fprintf(stderr, "%s: %s '%s'\n", program_name, problem, argument);
+    fprintf(stderr, "%s: %s '%s'\n", program_name, problem, printable(argument).c_str());
     stop_on_bad_usage();
 }
 
@@ -67,7 +68,7 @@ static int read_scale(const char *text)
     long scale = strtol(text, &end, 10);
     if (*text == '\0' || *end != '\0' || scale < 1 || scale > largest_scale) {
         fprintf(stderr, "%s: --scale takes a whole number from 1 to %d, not '%s'\n", program_name,
-                largest_scale, text);
+                largest_scale, printable(text).c_str());
         stop_on_bad_usage();
     }
     return static_cast<int>(scale);

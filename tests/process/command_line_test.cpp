@@ -50,6 +50,9 @@ const CommandLineCase command_line_cases[] = {
     {"ScalePartlyANumber", {"--scale=2x"}, Outcome::rejected, "'2x'", 0},
     {"ScaleWithoutNumber", {"--scale"}, Outcome::rejected, "'--scale'", 0},
     {"UnknownOption", {"--bogus"}, Outcome::rejected, "'--bogus'", 0},
+    // An argument is echoed as one printable line, its control bytes escaped.
+    {"UnknownOptionOfControlBytes", {"--\x1b[2J\n"}, Outcome::rejected, "'--\\x1b[2J\\x0a'", 0},
+    {"ScaleOfControlBytes", {"--scale", "\x1b[2J"}, Outcome::rejected, "'\\x1b[2J'", 0},
     {"StrayArgument", {"satellite.png"}, Outcome::rejected, "'satellite.png'", 0},
     {"BadOptionBeforeHelp", {"--bogus", "--help"}, Outcome::rejected, "'--bogus'", 0},
     {"HelpIntoFullOutput", {"--help"}, Outcome::unwritten, "", 0, full_device},

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -154,14 +155,19 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
         std::to_string(title_frame); // into the show, where the picture is loaded
     if (failure.broken == Broken::display)
         variables["SDL_VIDEODRIVER"] = missing_video_driver;
-    // A file that is not there is named with the system's reason, a font cut
-    // short with the table it lacks; the rest with the library's own.
+    // A file that is not there is named with the system's reason, a file cut
+    // short with the part it lacks, a picture that is no PNG as what it is;
+    // the rest with the library's own.
     std::string reason = library_reason(folder.work, failure.broken);
     ASSERT_FALSE(reason.empty());
     ASSERT_NE(reason[0], '(') << reason;
     if (failure.fault == Fault::missing && failure.broken != Broken::display)
         reason = std::strerror(ENOENT);
-    const bool font_cut_short = failure.broken == Broken::font && failure.fault == Fault::truncated;
+    if (failure.broken == Broken::picture && failure.fault == Fault::empty)
+        reason = "an empty file, not a PNG";
+    if (failure.broken == Broken::picture && failure.fault == Fault::foreign)
+        reason = "not a PNG";
+    const bool cut_short = failure.broken != Broken::display && failure.fault == Fault::truncated;
 
     ProgramExit ended = run_program(folder.work, variables, failure_bound);
 
@@ -170,10 +176,13 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
     std::vector<std::string> expected_lines;
     if (signs.console_line_first)
         expected_lines.push_back(console_line);
-    if (font_cut_short) {
+    if (cut_short) {
         const std::vector<std::string> lines = output_lines(ended.output);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rfind(std::string(signs.message) + " (cut short: ", 0), 0u) << lines[0];
+        ASSERT_EQ(lines.size(), expected_lines.size() + 1) << ended.output;
+        EXPECT_TRUE(std::equal(expected_lines.begin(), expected_lines.end(), lines.begin()))
+            << ended.output;
+        EXPECT_EQ(lines.back().rfind(std::string(signs.message) + " (cut short: ", 0), 0u)
+            << lines.back();
     } else {
         expected_lines.push_back(std::string(signs.message) + " (" + reason + ")");
         EXPECT_EQ(output_lines(ended.output), expected_lines);
