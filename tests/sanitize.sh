@@ -9,7 +9,9 @@
 # BUILD_DIR-desktop, runs its own process tests: the window and its input,
 # the reading of the buttons, the signals, the idle waits, the command line,
 # the faults (full screen on screens smaller than the frame among them), and
-# the standard error a failed test shows (where a report is read).
+# the standard error a failed test shows (where a report is read). Last, the
+# file checks' fuzz target, built with clang's libFuzzer in BUILD_DIR-fuzz,
+# runs for a few seconds from the files in data/.
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build-sanitize}
@@ -37,3 +39,19 @@ export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 ctest --test-dir "$build" --output-on-failure -j2
 ctest --test-dir "$desktop_build" --output-on-failure -j2 \
     --label-regex '^(window|buttons|signals|idle|command_line|faults|errors_shown)$'
+
+# Bounded in runs and in time; an input that runs past -timeout is a finding
+# (a hang), as a crash or a report is. Its corpus starts from the shipped files.
+fuzz_build=$build-fuzz
+fuzz_runs=20000
+fuzz_seconds=10
+fuzz_input_seconds=10
+cmake -S . -B "$fuzz_build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DORBITRAK_PLATFORM=gp2x -DORBITRAK_SANITIZE=ON -DORBITRAK_FUZZ=ON
+cmake --build "$fuzz_build" -j2 --target fuzz_file_checks
+corpus=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-fuzz-corpus-XXXXXX")
+trap 'rm -rf "$corpus"' EXIT
+cp data/arial.ttf data/satellite.png data/orbitrak.png "$corpus/"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$fuzz_build/tests/robustness/fuzz_file_checks" \
+    -runs=$fuzz_runs -max_total_time=$fuzz_seconds -timeout=$fuzz_input_seconds \
+    -error_exitcode=$sanitizer_exit "$corpus"
