@@ -1,0 +1,170 @@
+// How long the whole show lasts with a picture of the largest accepted size,
+// beside the shipped picture: the show decodes its picture in every frame, so
+// this is what the size limit bounds. For bench/picture_show.sh.
+// Usage: picture_show_bench PROGRAM TEST_DRIVER DATA_DIR WIDTH HEIGHT RUNS
+// Prints one "kind seconds ratio" line per picture: the median time from the
+// title to the result screen, and its ratio to the shipped picture's.
+#include "frame_numbers.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::chrono::minutes bound(10);
+
+struct PictureKind {
+    const char *name;
+    int colour_type; // PNG_COLOR_TYPE_...
+    int bit_depth;
+    bool interlaced;
+    bool noise; // random samples, which deflate does not shrink; else one flat grey
+};
+
+// From the cheapest to decode to the dearest.
+const PictureKind kinds[] = {
+    {"grey8_flat", PNG_COLOR_TYPE_GRAY, 8, false, false},
+    {"rgb8_noise", PNG_COLOR_TYPE_RGB, 8, false, true},
+    {"rgba16_noise", PNG_COLOR_TYPE_RGBA, 16, false, true},
+    {"rgba16_noise_interlaced", PNG_COLOR_TYPE_RGBA, 16, true, true},
+};
+
+void write_picture(const fs::path &path, const PictureKind &kind, int width, int height)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        throw std::runtime_error("cannot write " + path.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, kind.bit_depth, kind.colour_type,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int channels = kind.colour_type == PNG_COLOR_TYPE_GRAY  ? 1
+                         : kind.colour_type == PNG_COLOR_TYPE_RGB ? 3
+                                                                  : 4;
+    std::vector<png_byte> pixels(static_cast<size_t>(width) * height * channels *
+                                 (kind.bit_depth / 8));
+    std::mt19937 generator(1);
+    for (png_byte &sample : pixels)
+        sample = kind.noise ? static_cast<png_byte>(generator()) : 128;
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y)
+        rows[y] = pixels.data() + static_cast<size_t>(y) * width * channels * (kind.bit_depth / 8);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// The frame log's time of each frame, by number.
+std::map<int, long long> frame_times(const fs::path &log)
+{
+    std::map<int, long long> times;
+    std::ifstream in(log);
+    int frame = 0;
+    long long ns = 0;
+    std::string rest;
+    while (in >> frame >> ns) {
+        times[frame] = ns;
+        std::getline(in, rest);
+    }
+    return times;
+}
+
+// Seconds from the title to the result screen of one whole run.
+double show_seconds(const fs::path &program, const fs::path &driver, const fs::path &folder)
+{
+    const fs::path log = folder / "frames";
+    fs::remove(log);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::FILE *out = std::freopen("/dev/null", "w", stdout);
+        (void)out;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("LD_PRELOAD", driver.c_str(), 1);
+        setenv("ORBITRAK_TEST_FRAME_LOG", log.c_str(), 1);
+        setenv("ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result().c_str(), 1);
+        setenv("ORBITRAK_TEST_MENU", (folder / "no-menu").c_str(), 1);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            throw std::runtime_error("the show did not end within the bound");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::map<int, long long> times = frame_times(log);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !times.count(title_frame) ||
+        !times.count(result_frame))
+        throw std::runtime_error("the show did not run to its end in " + folder.string());
+    return (times[result_frame] - times[title_frame]) / 1e9;
+}
+
+double median_show_seconds(const fs::path &program, const fs::path &driver, const fs::path &folder,
+                           int runs)
+{
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run)
+        seconds.push_back(show_seconds(program, driver, folder));
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s PROGRAM TEST_DRIVER DATA_DIR WIDTH HEIGHT RUNS\n", argv[0]);
+        return 2;
+    }
+    const fs::path program = fs::absolute(argv[1]), driver = fs::absolute(argv[2]);
+    const fs::path data = fs::absolute(argv[3]);
+    const int width = std::atoi(argv[4]), height = std::atoi(argv[5]), runs = std::atoi(argv[6]);
+
+    std::string pattern = (fs::temp_directory_path() / "orbitrak-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    const fs::path folder = pattern;
+    for (const char *name : {"arial.ttf", "satellite.png"})
+        fs::copy_file(data / name, folder / name);
+
+    const double shipped = median_show_seconds(program, driver, folder, runs);
+    std::printf("shipped %.2f 1.00\n", shipped);
+    for (const PictureKind &kind : kinds) {
+        write_picture(folder / "satellite.png", kind, width, height);
+        const double seconds = median_show_seconds(program, driver, folder, runs);
+        std::printf("%s_%dx%d %.2f %.2f\n", kind.name, width, height, seconds, seconds / shipped);
+        std::fflush(stdout);
+    }
+    fs::remove_all(folder);
+    return 0;
+}
