@@ -18,6 +18,27 @@ const int largest_scale = 8;                   // the most --scale takes
 const int default_window_desktop_percent = 90; // of the desktop's width and height
 const Colour border_colour = {0, 0, 0};        // around the picture in fullscreen
 
+// What SDL 2 under sdl12-compat is told to scale the frame and to pick its
+// screen (window.cpp): the renderer's scale quality (nearest: every pixel a
+// sharp block), the renderer, whether the window's pixels go through OpenGL,
+// and whether the X screens are read through XRandR; and the windowed scale
+// sdl12-compat makes a mode's window at.
+const char sdl2_scale_quality_hint[] = "SDL_RENDER_SCALE_QUALITY";
+const char sharp_scale_quality[] = "nearest";
+const char sdl2_render_driver_hint[] = "SDL_RENDER_DRIVER";
+const char sdl2_render_driver[] = "software";
+const char sdl2_framebuffer_acceleration_hint[] = "SDL_FRAMEBUFFER_ACCELERATION";
+const char sdl2_xrandr_hint[] = "SDL_VIDEO_X11_XRANDR";
+const char sdl12_compat_window_scale_variable[] = "SDL12COMPAT_WINDOW_SCALING";
+
+// An 8-bit screen shows the program's own palette (window.cpp): its blues,
+// white text's edges in this many shades over each, and a colour cube of this
+// many levels a channel for the picture. Where SDL cannot draw on such a
+// screen at all, the line names it.
+const int palette_text_shades = 16;
+const int palette_cube_levels = 6;
+const char few_colours_line[] = "Cannot show the window on the 256-colour screen of the X display";
+
 // The display SDL is held to unless the user names another driver in
 // SDL_VIDEODRIVER, and the line that says it cannot be opened.
 const char display_driver[] = "x11";
@@ -43,6 +64,10 @@ const long leaving_deadline_microseconds = 900000L;
 // Set by platform_read_command_line before the window opens.
 extern int scale_option; // 0: the largest that fits the desktop
 extern bool fullscreen_option;
+
+// Readies what SDL reads about the window as its video starts: the X screen
+// that DISPLAY names. Called by ready_process.
+void ready_window();
 
 // Switches between the window and fullscreen, showing the current frame again
 // at the new size. Called on the fullscreen key.

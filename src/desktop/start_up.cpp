@@ -42,6 +42,7 @@ void ready_process()
     // never answers would hold the start for half a minute, and a machine
     // without a sound card gets the sound library's complaints on every start.
     use_driver_unless_named("SDL_AUDIODRIVER", silent_audio_driver);
+    ready_window();
 }
 
 // True when folder ("" for the working folder) holds the font or the picture,

@@ -2,37 +2,60 @@
 
 #include "program_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const auto display_bound = std::chrono::seconds(10);
 
+// Xvfb's -screen options for a size as the constructor takes it.
+std::vector<std::string> screen_options(const std::string &size)
+{
+    std::vector<std::string> options;
+    std::istringstream screens(size);
+    int number = 0;
+    for (std::string screen; std::getline(screens, screen, ','); ++number) {
+        const bool depth_given = std::count(screen.begin(), screen.end(), 'x') == 2;
+        options.insert(options.end(),
+                       {"-screen", std::to_string(number), depth_given ? screen : screen + "x24"});
+    }
+    return options;
+}
+
 } // namespace
 
 VirtualDisplay::VirtualDisplay(const std::filesystem::path &log, const std::string &size)
 {
-    std::string screen = size + "x24";
+    const std::vector<std::string> screens = screen_options(size);
     int ends[2];
     if (pipe(ends) != 0)
         return;
-    std::string fd = std::to_string(ends[1]);
+    // -noreset: an X server resets when its last client leaves and turns
+    // away whoever connects meanwhile. SDL connects twice at start-up, and a
+    // desktop always has other clients.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ends[1]),
+                                          "-noreset"};
+    arguments.insert(arguments.end(), screens.begin(), screens.end());
+    arguments.insert(arguments.end(), {"-nolisten", "tcp"});
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     server = fork();
     if (server == 0) {
         close(ends[0]);
         int messages = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(messages, STDERR_FILENO);
-        // -noreset: an X server resets when its last client leaves and
-        // turns away whoever connects meanwhile. SDL connects twice at
-        // start-up, and a desktop always has other clients.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", static_cast<char *>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(ends[1]);

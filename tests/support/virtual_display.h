@@ -9,7 +9,10 @@
 
 class VirtualDisplay {
   public:
-    // size: the screen's, as "WIDTHxHEIGHT"; the server's messages go to log.
+    // size: the screen's, as "WIDTHxHEIGHT" (24 bits a pixel) or
+    // "WIDTHxHEIGHTxDEPTH"; screens 0, 1, ... of the display one after the
+    // other, joined by commas ("640x480,1280x1024"). The server's messages go
+    // to log.
     VirtualDisplay(const std::filesystem::path &log, const std::string &size);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay &) = delete;

@@ -189,6 +189,7 @@ WindowFacts window_facts(const std::string &display, unsigned long window)
         facts.viewable = attributes.map_state == IsViewable;
         facts.width = attributes.width;
         facts.height = attributes.height;
+        facts.screen = XScreenNumberOfScreen(attributes.screen);
         Window child = None;
         XTranslateCoordinates(connection, window, attributes.root, 0, 0, &facts.x, &facts.y,
                               &child);

@@ -45,6 +45,7 @@ struct WindowFacts {
     bool viewable = false;
     int x = 0, y = 0; // on the screen
     int width = 0, height = 0;
+    int screen = -1; // the X screen of the display it lies on
 };
 
 WindowFacts window_facts(const std::string &display, unsigned long window);

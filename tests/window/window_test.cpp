@@ -20,6 +20,7 @@ namespace {
 const int frame_width = 320; // the program's own frame, shown at a whole scale
 const int frame_height = 240;
 const Rgb screen_blue = {0, 0, 255};
+const Rgb search_blue = {0, 0, 200}; // behind the locating and the found hold
 const Rgb text_white = {255, 255, 255};
 const auto command_bound = std::chrono::seconds(20);
 const auto screen_bound = std::chrono::seconds(10); // for a presented frame to show
@@ -355,6 +356,117 @@ INSTANTIATE_TEST_SUITE_P(Screens, DefaultScale,
                          [](const auto &info) {
                              return "Screen" + std::string(info.param.screen);
                          });
+
+struct NamedScreenCase {
+    const char *name;
+    const char *screens; // the X display's, screen 0 first
+    int screen;          // the one DISPLAY names
+    int scale;           // the default window's there
+};
+
+void PrintTo(const NamedScreenCase &screen, std::ostream *out)
+{
+    *out << screen.name;
+}
+
+class NamedScreen : public WindowTest, public testing::WithParamInterface<NamedScreenCase> {};
+
+// With two X screens the window opens on the one DISPLAY names (":N.1"),
+// sized for that screen, and shows the frame there in whole blocks.
+TEST_P(NamedScreen, WindowOpensThereSizedForIt)
+{
+    const NamedScreenCase screen = GetParam();
+    const Image frame = reference_title();
+    ASSERT_EQ(frame.width, frame_width);
+    ASSERT_TRUE(start_x(screen.screens));
+    const std::string display = server->display.name + "." + std::to_string(screen.screen);
+    const std::string window = start_in_window({}, {{"DISPLAY", display}});
+    ASSERT_FALSE(window.empty());
+
+    WindowFacts seen = facts(window);
+    EXPECT_EQ(seen.screen, screen.screen) << "the window is not on the screen " << display;
+    EXPECT_EQ(seen.width, frame_width * screen.scale);
+    EXPECT_EQ(seen.height, frame_height * screen.scale);
+    setenv("DISPLAY", display.c_str(), 1); // import takes its screen from it
+    const Image expected = scaled(frame, screen.scale);
+    Image shot = screenshot_when(window, "named-screen",
+                                 [&](const Image &taken) { return taken.rgb == expected.rgb; });
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    int differing = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            differing += shot.get(x, y) != expected.get(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the window on " << display
+                            << " differ from the frame at scale " << screen.scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoScreens, NamedScreen,
+    testing::Values(NamedScreenCase{"SecondOfSmallAndLarge", "640x480,1280x1024", 1, 3},
+                    NamedScreenCase{"SecondOfLargeAndSmall", "1280x1024,640x480", 1, 1},
+                    NamedScreenCase{"FirstOfSmallAndLarge", "640x480,1280x1024", 0, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// sdl12-compat reports SDL 1.2.50 and later; the classic library ends at 1.2.15.
+bool on_sdl12_compat()
+{
+    const int first_compat_patch = 50;
+    return SDL_Linked_Version()->patch >= first_compat_patch;
+}
+
+// On a 256-colour screen the classic SDL shows the program's own blues
+// through its palette: the title's, the locating's 200 (not the title's 255),
+// the result's. SDL 2 has no renderer for such a screen: on sdl12-compat one
+// line names the display and SDL's reason, and the program ends with status 1.
+// Never a picture in the wrong blue.
+TEST_F(WindowTest, EightBitScreenShowsTheProgramsBluesOrSaysWhyNot)
+{
+    ASSERT_TRUE(start_x("1280x1024x8"));
+    if (on_sdl12_compat()) {
+        auto variables = folder.without_menu();
+        variables["SDL_VIDEODRIVER"] = "x11";
+        variables["DISPLAY"] = server->display.name;
+        StartOptions options;
+        options.capture_stderr = true;
+        program = start_program(folder.work, variables, options);
+        guard = std::make_unique<ProgramGuard>(program);
+        ProgramExit ended = wait_for_program(program, exit_bound);
+        ASSERT_TRUE(ended.exited) << "signal " << ended.signal << ", timed out " << ended.timed_out;
+        EXPECT_EQ(ended.status, 1);
+        const std::vector<std::string> lines = output_lines(ended.output);
+        ASSERT_EQ(lines.size(), 1u) << ended.output;
+        const std::string start =
+            "Cannot show the window on the 256-colour screen of the X display " +
+            server->display.name + " (";
+        EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+        EXPECT_EQ(lines[0].back(), ')') << lines[0];
+        EXPECT_EQ(read_frame_log(folder.frame_log).size(), 0u) << "frames were presented";
+        return;
+    }
+    const std::string window =
+        start_in_window({}, {{"ORBITRAK_TEST_PRESS_AFTER", std::to_string(title_frame)}});
+    ASSERT_FALSE(window.empty());
+    const int scale = 3; // at 1280x1024
+    const Region whole = {0, 0, frame_width * scale, frame_height * scale};
+    const int most = frame_width * frame_height * scale * scale * 8 / 10;
+    struct Shown {
+        int frame;
+        Rgb blue;
+    };
+    for (Shown shown :
+         {Shown{first_show_frame + 100, search_blue}, Shown{result_frame, screen_blue}}) {
+        ASSERT_TRUE(wait_for_frames(folder.frame_log, shown.frame, run_bound));
+        Image shot = screenshot_when(
+            window, "frame-" + std::to_string(shown.frame), [&](const Image &taken) {
+                return taken.width == whole.right && count_colour(taken, whole, shown.blue) > most;
+            });
+        ASSERT_EQ(shot.width, whole.right);
+        EXPECT_GT(count_colour(shot, whole, shown.blue), most)
+            << "frame " << shown.frame << " is not in its blue " << int(shown.blue.b);
+        EXPECT_GT(count_text_pixels(shot, whole), 0) << "no text on frame " << shown.frame;
+    }
+}
 
 enum class Way { close_button, escape, escape_tap };
 const char *const way_names[] = {"CloseButton", "Escape", "EscapeTap"};
