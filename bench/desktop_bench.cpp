@@ -5,8 +5,13 @@
 //   latency: from a key press (sent with XTest, as a keyboard would) to the
 //            next frame the program presents, on the title screen;
 //   leaving: from Escape or a signal to the end of the process, during the
-//            animation (and Escape on the result screen, in the first run).
+//            animation (and Escape on the result screen, in the first run);
+//   show:    with "show" first, the show's length (from the first locating
+//            frame's flip to the result's) and the CPU time of the whole
+//            process meanwhile, every thread's, in a window or fullscreen,
+//            under a window manager (openbox) as on a desktop.
 // Usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR  (DISPLAY set)
+//        desktop_bench show RUNS [--fullscreen] PROGRAM TEST_DRIVER DATA_DIR
 // Prints "name value" lines. Nothing here passes or fails on a time.
 #include "frame_numbers.h"
 #include "monotonic.h"
@@ -41,7 +46,8 @@ struct Run {
     fs::path folder;
     pid_t pid = -1;
 
-    Run(const fs::path &program, const fs::path &driver, const fs::path &data)
+    Run(const fs::path &program, const fs::path &driver, const fs::path &data,
+        const std::vector<std::string> &options = {}, const char *press_after = nullptr)
     {
         std::string pattern = (fs::temp_directory_path() / "orbitrak-desktop-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
@@ -58,9 +64,15 @@ struct Run {
             setenv("LD_PRELOAD", driver.c_str(), 1);
             setenv("ORBITRAK_TEST_FRAME_LOG", log.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (press_after != nullptr)
+                setenv("ORBITRAK_TEST_PRESS_AFTER", press_after, 1);
             if (std::freopen("/dev/null", "w", stdout) == nullptr)
                 _exit(127);
-            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+            for (const std::string &option : options)
+                argv.push_back(const_cast<char *>(option.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
     }
@@ -162,6 +174,101 @@ void print_idle(const Run &run, const char *screen)
                 process_runs / (elapsed / 1e9));
 }
 
+// CPU time of every thread of the process so far, in nanoseconds.
+long long process_cpu_ns(pid_t pid)
+{
+    long long total = 0;
+    for (const auto &[task, times] : process_tasks(pid))
+        total += times.run_ns;
+    return total;
+}
+
+// Waits for the frame log to hold `count` frames, polling often, and gives
+// the process's CPU time at that moment; -1 past the bound.
+long long cpu_when_frames(const Run &run, size_t count)
+{
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (run.frames().size() < count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return process_cpu_ns(run.pid);
+}
+
+// openbox on the display for the object's life, running once its check
+// window is on the root (the EWMH sign of a window manager).
+struct WindowManager {
+    pid_t pid = -1;
+
+    explicit WindowManager(Display *display)
+    {
+        std::fflush(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+                std::freopen("/dev/null", "w", stderr) == nullptr)
+                _exit(127);
+            execlp("openbox", "openbox", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char *data = nullptr;
+            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &items, &left, &data);
+            if (data != nullptr)
+                XFree(data);
+            if (items > 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::fprintf(stderr, "desktop_bench: openbox did not start\n");
+    }
+    ~WindowManager()
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// The show's length and the CPU time it took, per run, and their spread. A
+// run that does not reach the result within the bound is counted, not measured.
+int print_show(int runs, char **paths, const std::vector<std::string> &options)
+{
+    std::vector<double> lengths, cpu_times;
+    int failed = 0;
+    for (int run_number = 0; run_number < runs; ++run_number) {
+        const std::string press_after = std::to_string(title_frame);
+        Run run(paths[0], paths[1], paths[2], options, press_after.c_str());
+        const long long cpu_at_start = cpu_when_frames(run, first_show_frame);
+        const long long cpu_at_result = cpu_at_start < 0 ? -1 : cpu_when_frames(run, result_frame);
+        if (cpu_at_result < 0) {
+            std::fprintf(stderr, "desktop_bench: a show reached frame %zu only\n",
+                         run.frames().size());
+            ++failed;
+            continue;
+        }
+        const std::vector<long long> frames = run.frames();
+        lengths.push_back((frames[result_frame - 1] - frames[first_show_frame - 1]) / 1e9);
+        cpu_times.push_back((cpu_at_result - cpu_at_start) / 1e9);
+    }
+    std::printf("show_failed_runs %d\n", failed);
+    if (lengths.empty())
+        return 1;
+    for (auto [name, values] :
+         {std::pair{"show_seconds", lengths}, std::pair{"show_cpu_seconds", cpu_times}}) {
+        std::sort(values.begin(), values.end());
+        std::printf("%s_median %.2f\n%s_min %.2f\n%s_max %.2f\n", name, values[values.size() / 2],
+                    name, values.front(), name, values.back());
+    }
+    return 0;
+}
+
 void key(Display *display, KeySym symbol, bool down)
 {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
@@ -198,16 +305,27 @@ double leave(Display *display, Run &run, int signal)
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR\n");
+    const bool show = argc > 1 && std::string(argv[1]) == "show";
+    const bool fullscreen = show && argc > 3 && std::string(argv[3]) == "--fullscreen";
+    if (argc != (show ? 6 + fullscreen : 5)) {
+        std::fprintf(stderr, "usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR\n"
+                             "       desktop_bench show RUNS [--fullscreen] PROGRAM TEST_DRIVER "
+                             "DATA_DIR\n");
         return 2;
     }
-    const int runs = std::atoi(argv[1]);
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "desktop_bench: cannot open the display\n");
         return 1;
     }
+    if (show) {
+        WindowManager manager(display);
+        std::vector<std::string> options;
+        if (fullscreen)
+            options.push_back(argv[3]);
+        return print_show(std::atoi(argv[2]), argv + 3 + fullscreen, options);
+    }
+    const int runs = std::atoi(argv[1]);
 
     // Idle figures from one whole run, latency and leaving from every run.
     std::vector<double> latencies, leaving_times;
