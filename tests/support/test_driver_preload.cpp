@@ -12,9 +12,12 @@
 //   ORBITRAK_TEST_FRAME_PAUSE_MS=3   sleep this long before presenting each
 //                                    frame, to lengthen a show that has no hold
 //   ORBITRAK_TEST_FRAME_LOG=FILE     append "<frame> <monotonic ns> <width> <height>
-//                                    <run ns> <waiting ns>" per frame: the last two
-//                                    are the presenting thread's time on a processor
-//                                    and waiting for one (/proc's schedstat)
+//                                    <run ns> <waiting ns>" per frame: the size of
+//                                    the window it is shown in (on sdl12-compat SDL
+//                                    2's, to which its renderer scales the flipped
+//                                    surface); the last two are the presenting
+//                                    thread's time on a processor and waiting for
+//                                    one (/proc's schedstat)
 //   ORBITRAK_TEST_QUIT_LOG=FILE      append "quit <frame>" per quit event the program takes
 //   ORBITRAK_TEST_POLL_LOG=FILE      append "<frame>" per poll that finds SDL's queue
 //                                    empty: the program is waiting on that frame
@@ -151,6 +154,23 @@ void scheduler_times(long long *run, long long *waiting)
     }
 }
 
+// The size of the window the flipped surface is shown in: the surface's own,
+// or on sdl12-compat SDL 2's window's, whose renderer scales the surface to it.
+void shown_size(SDL_Surface *screen, int *width, int *height)
+{
+    *width = screen->w;
+    *height = screen->h;
+    auto get_window = reinterpret_cast<void *(*)()>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"));
+    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (get_window == nullptr || sdl2 == nullptr)
+        return;
+    auto window_size =
+        reinterpret_cast<void (*)(void *, int *, int *)>(dlsym(sdl2, "SDL_GetWindowSize"));
+    if (window_size != nullptr && get_window() != nullptr)
+        window_size(get_window(), width, height);
+    dlclose(sdl2);
+}
+
 // The frame is saved before its log line is written, so that a frame in the
 // log is also a frame on disk; the times are taken first, just before the flip.
 void log_frame(SDL_Surface *screen)
@@ -164,9 +184,11 @@ void log_frame(SDL_Surface *screen)
         SDL_SaveBMP(screen, path);
     }
     if (const char *log = std::getenv("ORBITRAK_TEST_FRAME_LOG")) {
+        int width = 0, height = 0;
+        shown_size(screen, &width, &height);
         if (FILE *file = std::fopen(log, "a")) {
-            std::fprintf(file, "%d %lld %d %d %lld %lld\n", presented_frames, now, screen->w,
-                         screen->h, run, waiting);
+            std::fprintf(file, "%d %lld %d %d %lld %lld\n", presented_frames, now, width, height,
+                         run, waiting);
             std::fclose(file);
         }
     }
