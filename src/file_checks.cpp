@@ -198,7 +198,7 @@ static unsigned long crc_of(unsigned long crc, const unsigned char *bytes, size_
 // Whether the chunk at `offset` holds the CRC of its type and data.
 static bool chunk_crc_matches(int descriptor, unsigned long offset, unsigned long length)
 {
-    unsigned char bytes[65536];
+    static unsigned char bytes[65536]; // static: kept off a small stack
     unsigned long crc = 0;
     unsigned long left = 4 + length; // the type, then the data
     unsigned long at = offset + 4;
