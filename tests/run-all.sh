@@ -127,6 +127,7 @@ make_systems() {
         left_out arm || tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir)"
         left_out fresh-bookworm || tests/debian/fresh_root.sh bookworm
         left_out fresh-trixie || tests/debian/fresh_root.sh trixie
+        left_out checks-trixie || tests/debian/tools_root.sh trixie
     } &
     if ! left_out portmaster; then
         tools/make-arm-sysroot.sh "$(tools/make-arm-sysroot.sh --cache-dir arm64)" arm64 &
@@ -155,8 +156,8 @@ set_up_took=$(($(date +%s) - run_started))
 # the disk, Debian's archive and QEMU more than on the processor, and need
 # nothing of the other parts but the two builds above: they run one after
 # another in a lane of their own, beside the suites, whose tests mostly wait
-# on frames shown in real time; the sanitizers' suite runs there too.
-# Their output is shown when the run ends.
+# on frames shown in real time; the sanitizers' suite and the checks in a
+# Debian 13 system run there too. Their output is shown when the run ends.
 #
 # The Debian package, made as docs/debian.md says: lintian, its files, its menu
 # entry and icons; then installed, run and purged in a fresh Debian system
@@ -194,6 +195,23 @@ second_lane() {
     # a first run is still making the port's emulated systems meanwhile.
     part sanitizers "the suite under AddressSanitizer and UndefinedBehaviorSanitizer" \
         tests/sanitize.sh build-sanitize
+
+    # The checks whose tools differ between releases, on Debian 12 also in a
+    # Debian 13 system (tests/debian/release_checks.sh): the compilers'
+    # warnings, the static analysis and both suites, on Debian 13's GCC,
+    # Clang, clang-tidy, cppcheck, clang-format, shellcheck and sdl12-compat,
+    # so that what only they find fails the run here too. Its system is the
+    # fresh one with those tools installed (tests/debian/tools_root.sh), made
+    # once, kept in ~/.cache/orbitrak and upgraded at most once a day. After
+    # the sanitizers, as a first run makes its system meanwhile, after the
+    # fresh ones; before the port, whose emulated systems it is still making.
+    if [ "$release" = bookworm ]; then
+        part checks-trixie "the warnings, the analysis and both suites in a Debian 13 system, on its tools" \
+            tests/debian/release_checks.sh trixie
+    else
+        skipped checks-trixie "the warnings, the analysis and both suites in a Debian 13 system" \
+            "made on Debian 12 only: this system's own parts run on its own tools"
+    fi
 
     # The PortMaster port (tools/make-portmaster.sh) against its rules, and run
     # whole in emulated handhelds: a Debian 11 arm64 root (the oldest
@@ -279,7 +297,7 @@ part analysis "clang-tidy, cppcheck, clang-format and shellcheck" tests/static-a
     build-analysis
 
 wait $lane || true
-echo "=== the second lane: the package, its fresh systems, the handhelds' port and the sanitizers"
+echo "=== the second lane: the package, its fresh systems, the sanitizers, the checks in Debian 13 and the handhelds' port"
 cat "$logs/second-lane.log"
 echo "=== summary"
 cat "$summary"
