@@ -45,6 +45,9 @@ const char display_driver[] = "x11";
 const char no_display_line[] = "Cannot open the X display";
 const char lost_display_line[] = "Lost the X display"; // its connection broke while the program ran
 const char display_variable[] = "DISPLAY";
+// SDL 2's displays that show nothing, which it may fall back to when left to
+// pick one: the program then stops with no_display_line.
+const char *const invisible_drivers[] = {"offscreen", "dummy"};
 
 // The audio SDL opens unless the user names another driver in
 // SDL_AUDIODRIVER: SDL's silent one, which holds no sound device.
@@ -68,6 +71,11 @@ extern bool fullscreen_option;
 // Readies what SDL reads about the window as its video starts: the X screen
 // that DISPLAY names. Called by ready_process.
 void ready_window();
+
+// True where the SDL 1.2 is sdl12-compat and no X display is named: its SDL 2
+// then picks the display (Wayland, a handheld's KMS) itself. Called by
+// ready_process before SDL starts.
+bool display_left_to_sdl2();
 
 // Switches between the window and fullscreen, showing the current frame again
 // at the new size. Called on the fullscreen key.

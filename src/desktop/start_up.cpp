@@ -34,10 +34,14 @@ static void use_driver_unless_named(const char *variable, const char *driver)
 void ready_process()
 {
     open_closed_standard_descriptors();
-    // Left to itself, SDL falls back from a display it cannot open to a
-    // text-mode driver that draws on the terminal and takes it over, or to an
-    // invisible surface that waits for keys no one can press.
-    use_driver_unless_named("SDL_VIDEODRIVER", display_driver);
+    // Left to itself, the classic SDL falls back from a display it cannot
+    // open to a text-mode driver that draws on the terminal and takes it
+    // over, or to an invisible surface that waits for keys no one can press.
+    // SDL 2 falls back to real displays only: where no X display is named,
+    // it takes the Wayland compositor or a handheld's screen itself.
+    if (!display_left_to_sdl2()) {
+        use_driver_unless_named("SDL_VIDEODRIVER", display_driver);
+    }
     // The program plays no sound. A sound server that takes the connection and
     // never answers would hold the start for half a minute, and a machine
     // without a sound card gets the sound library's complaints on every start.

@@ -75,6 +75,14 @@ template <typename Function> static void look_up(void *library, const char *name
     std::memcpy(static_cast<void *>(found), static_cast<const void *>(&symbol), sizeof *found);
 }
 
+bool display_left_to_sdl2()
+{
+    GetWindow sdl12_compat_window = NULL;
+    look_up(RTLD_DEFAULT, "SDL12COMPAT_GetWindow", &sdl12_compat_window);
+    const char *display = getenv(display_variable);
+    return sdl12_compat_window != NULL && (display == NULL || *display == '\0');
+}
+
 static bool find_sdl2_renderer()
 {
     look_up(RTLD_DEFAULT, "SDL12COMPAT_GetWindow", &get_sdl2_window);
@@ -100,15 +108,21 @@ static void hint_sdl2(const char *name, const char *value)
 
 // SDL 2's renderer, as sdl12-compat makes it in the first mode, draws the
 // frame sharp (sdl12-compat's own SDL12COMPAT_SCALE_METHOD is read as the
-// library loads on some releases). Its OpenGL renderer would draw the whole
-// window anew each frame, on a machine without a GPU through Mesa's software
-// GL: two or three cores at 4K. Its own software renderer, into the window
-// system's shared memory, takes less than half of one.
+// library loads on some releases). On X, its OpenGL renderer would draw the
+// whole window anew each frame, on a machine without a GPU through Mesa's
+// software GL: two or three cores at 4K; its own software renderer, into the
+// X server's shared memory, takes less than half of one. Elsewhere (a
+// handheld's KMS or a Wayland compositor) a window has no pixels of its own
+// but through a renderer of the GPU's, which SDL 2 then picks itself.
 static void hint_sdl2_renderer()
 {
     hint_sdl2(sdl2_scale_quality_hint, sharp_scale_quality);
-    hint_sdl2(sdl2_render_driver_hint, sdl2_render_driver);
-    hint_sdl2(sdl2_framebuffer_acceleration_hint, "0");
+    char driver[32] = "";
+    if (SDL_VideoDriverName(driver, sizeof driver) != NULL &&
+        SDL_strcasecmp(driver, display_driver) == 0) {
+        hint_sdl2(sdl2_render_driver_hint, sdl2_render_driver);
+        hint_sdl2(sdl2_framebuffer_acceleration_hint, "0");
+    }
 }
 
 // Its letterboxing would scale a fullscreen frame by a fraction on a screen
@@ -303,22 +317,47 @@ static bool start_sdl_part(Uint32 part)
     return SDL_InitSubSystem(part) == 0;
 }
 
+// True where SDL 2, left to pick the display, took one that shows nothing.
+static bool on_invisible_display()
+{
+    char driver[32] = "";
+    if (SDL_VideoDriverName(driver, sizeof driver) == NULL) {
+        return false;
+    }
+    for (size_t i = 0; i < sizeof invisible_drivers / sizeof *invisible_drivers; ++i) {
+        if (SDL_strcasecmp(driver, invisible_drivers[i]) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // SDL_Init leaves the video stopped when the display turned it away then: a
 // display may refuse one connection and take the next. It is started here,
 // before the desktop's size is read; SDL_SetVideoMode would start it itself
 // later, but then the window would open unscaled and untitled. On the X
-// display a failure is one line naming the display and SDL's reason; a
+// display a failure is one line naming the display and SDL's reason, and so
+// is one where SDL 2, left to pick, found no display that shows anything; a
 // driver the user named gets SDL's reason from the mode.
 static bool start_video()
 {
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    const char *display = getenv(display_variable);
     if (start_sdl_part(SDL_INIT_VIDEO)) {
+        if (driver == NULL && on_invisible_display()) {
+            stop_program(no_display_line, "DISPLAY is not set, and SDL 2 found no other display");
+        }
         return true;
     }
-    const char *driver = getenv("SDL_VIDEODRIVER");
-    if (driver == NULL || SDL_strcasecmp(driver, display_driver) != 0) {
+    if (driver == NULL) {
+        stop_program(
+            no_display_line,
+            (std::string("DISPLAY is not set, and SDL 2 found no other display: ") + SDL_GetError())
+                .c_str());
+    }
+    if (SDL_strcasecmp(driver, display_driver) != 0) {
         return false;
     }
-    const char *display = getenv(display_variable);
     if (display == NULL || *display == '\0') {
         stop_program(no_display_line, "DISPLAY is not set");
     }

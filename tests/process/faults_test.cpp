@@ -9,6 +9,8 @@
 #include "process_checks.h"
 #include "virtual_display.h"
 
+#include <SDL.h>
+
 #include <csignal>
 #include <cstdint>
 #include <fstream>
@@ -31,7 +33,9 @@ const int frames_before_signal = 30;               // into the show, where the s
 const int huge_side = 16383;
 const size_t cut_font_size = 50000;
 
-enum class Display { dummy, unset, nonexistent, virtual_screen };
+// unset_beside_wayland: no X display, and a Wayland compositor's socket that
+// takes every connection and never answers, as a hung compositor does.
+enum class Display { dummy, unset, unset_beside_wayland, nonexistent, virtual_screen };
 // The folder rows empty the working folder: the program's files then lie only
 // beside the program, or nowhere (a copy of the program alone in a folder).
 enum class Damage {
@@ -77,7 +81,9 @@ const char missing_display[] = ":65431";
 
 const FaultCase desktop_cases[] = {
     {"NoDisplay", Display::unset, nullptr, false, false, Damage::none, 0,
-     "Cannot open the X display (DISPLAY is not set)", false, false},
+     "Cannot open the X display (DISPLAY is not set", false, false},
+    {"NoDisplayBesideWayland", Display::unset_beside_wayland, nullptr, false, false, Damage::none,
+     SIGTERM, "Cannot open the X display (DISPLAY is not set", false, false},
     {"NonexistentDisplay", Display::nonexistent, nullptr, false, false, Damage::none, 0,
      "Cannot open the X display :65431 (", false, false},
     {"Fullscreen320x200", Display::virtual_screen, "320x200", true, false, Damage::none, SIGTERM,
@@ -207,11 +213,11 @@ void damage(const fs::path &work, Damage damage)
     }
 }
 
-// A PulseAudio server's socket that takes every connection and never answers,
-// as a hung sound server does: a client waits for its reply until it gives up.
-struct SilentSoundServer {
-    explicit SilentSoundServer(const fs::path &runtime_folder)
-        : socket_path(runtime_folder / "pulse" / "native")
+// A server's socket that takes every connection and never answers, as a hung
+// sound server or compositor does: a client waits for its reply until it
+// gives up.
+struct SilentServer {
+    explicit SilentServer(const fs::path &socket_path) : socket_path(socket_path)
     {
         fs::create_directories(socket_path.parent_path());
         listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -222,14 +228,14 @@ struct SilentSoundServer {
             listen(listener, 16) != 0)
             throw std::runtime_error("cannot listen on " + socket_path.string());
     }
-    ~SilentSoundServer()
+    ~SilentServer()
     {
         for (int connection : held)
             close(connection);
         close(listener);
     }
-    SilentSoundServer(const SilentSoundServer &) = delete;
-    SilentSoundServer &operator=(const SilentSoundServer &) = delete;
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
 
     // True once a client has connected; its connection is held open, unanswered.
     bool connected()
@@ -243,6 +249,13 @@ struct SilentSoundServer {
     int listener = -1;
     std::vector<int> held;
 };
+
+// sdl12-compat reports SDL 1.2.50 and later; the classic library ends at 1.2.15.
+bool on_sdl12_compat()
+{
+    const int first_compat_patch = 50;
+    return SDL_Linked_Version()->patch >= first_compat_patch;
+}
 
 std::string replaced(std::string text, const std::string &name, const std::string &value)
 {
@@ -273,14 +286,20 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
             << "Xvfb did not start: " << read_file(folder.scratch.path / "xvfb.log");
         variables["DISPLAY"] = server->name;
     }
-    std::unique_ptr<SilentSoundServer> sound_server;
+    std::unique_ptr<SilentServer> wayland_server;
+    if (fault.display == Display::unset_beside_wayland) {
+        wayland_server = std::make_unique<SilentServer>(folder.scratch.path / "wayland-0");
+        variables["WAYLAND_DISPLAY"] = wayland_server->socket_path.string();
+    }
+    std::unique_ptr<SilentServer> sound_server;
     if (fault.sound != Sound::silent_named)
         variables["SDL_AUDIODRIVER"] = ""; // the program's own choice
     if (fault.sound == Sound::pulse_named_server_silent)
         variables["SDL_AUDIODRIVER"] = "pulse";
     if (fault.sound == Sound::own_choice_server_silent ||
         fault.sound == Sound::pulse_named_server_silent) {
-        sound_server = std::make_unique<SilentSoundServer>(folder.scratch.path / "runtime");
+        sound_server =
+            std::make_unique<SilentServer>(folder.scratch.path / "runtime" / "pulse" / "native");
         variables["XDG_RUNTIME_DIR"] = (folder.scratch.path / "runtime").string();
         variables["PULSE_SERVER"] = "unix:" + sound_server->socket_path.string();
     }
@@ -309,10 +328,18 @@ TEST_P(Fault, EndsWithOneLineOrBySignal)
         if (program_running(program))
             kill(program.pid, fault.signal);
     }
+    const bool wayland_asked = wayland_server != nullptr && wayland_server->connected();
     ProgramExit ended = wait_for_program(program, fault_bound);
 
     ASSERT_FALSE(ended.timed_out) << "still running after " << fault_bound.count() << " s";
     const std::vector<std::string> lines = output_lines(ended.output);
+    if (wayland_server != nullptr) {
+        // Without an X display, SDL 2 is left to find a display of its own
+        // (a handheld's, a Wayland compositor), and waits on this one as any
+        // of its programs would, until the signal; the classic SDL is held to
+        // X, never falling back to drawing on the terminal, and says so.
+        EXPECT_EQ(wayland_asked, on_sdl12_compat());
+    }
     if (sound_server != nullptr) {
         // The program's own choice waits for no sound server; the user's is used.
         EXPECT_EQ(sound_server->connected(), fault.sound == Sound::pulse_named_server_silent);
