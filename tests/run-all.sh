@@ -180,7 +180,7 @@ fresh() { # SUITE WHAT
     fi
 }
 second_lane() {
-    part package "the Debian package, its files and its lintian report" package
+    part package "the Debian package, its files, its lintian report and its AppStream metadata" package
     fresh "$release" "the package in a fresh Debian $release system"
     if [ "$release" = bookworm ]; then
         fresh trixie "the Debian 12 package in a fresh Debian 13 system, as after an upgrade"
@@ -270,9 +270,11 @@ done
 unset ORBITRAK_SDL_IMPLEMENTATION LD_LIBRARY_PATH
 
 # The device program built for ARM and run under qemu-arm, on the SDL of its
-# own sysroot, whatever the host's. Made from Debian 12's archive only.
+# own sysroot, whatever the host's, and built on a stand-in toolchain laid out
+# as Open2x installs it. Made from Debian 12's archive only.
 if [ "$release" = bookworm ]; then
-    part arm "the device program for ARM under qemu-arm" suite build-gp2x 2 --label-regex '^arm$'
+    part arm "the device program for ARM under qemu-arm, and on an Open2x-style toolchain" \
+        suite build-gp2x 2 --label-regex '^arm$'
 else
     skipped arm "the device program for ARM under qemu-arm" \
         "the ARM sysroot is made on Debian 12 only, the last release with the classic SDL 1.2"

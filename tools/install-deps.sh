@@ -23,10 +23,10 @@ set -e
 #   package:   the Debian package (tools/make-deb.sh, its checks and its
 #              fresh-system install; appstreamcli validates its software
 #              centres' metadata, which xmllint reads).
-#   handhelds: the handhelds' port (tools/make-portmaster.sh: the ARM
-#              binutils, which its Debian 11 compilers' builds use to archive
-#              and strip, sdl12-compat's download, and its run in emulated
-#              arm64 and armhf roots).
+#   handhelds: the handhelds' port (tools/make-portmaster.sh: the aarch64
+#              binutils, which its Debian 11 compiler's builds use to archive
+#              and strip, xz for Debian's source packages, and its run in
+#              emulated arm64 roots).
 groups="build tests analysis web browsers arm package handhelds"
 packages_of() {
   case $1 in
@@ -47,8 +47,7 @@ packages_of() {
   arm) echo "g++-arm-linux-gnueabi qemu-user" ;;
   package) echo "debhelper dpkg-dev lintian desktop-file-utils appstream libxml2-utils
                  debootstrap" ;;
-  handhelds) echo "g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static zip unzip curl
-                   xz-utils" ;;
+  handhelds) echo "g++-aarch64-linux-gnu qemu-user-static zip unzip xz-utils" ;;
   *) return 1 ;;
   esac
 }
