@@ -12,10 +12,12 @@
 #    stand-in PortMaster control folder (control/), the zip unzipped into
 #    ports/ and Orbitrak.sh started as the firmware's menu starts it, on SDL's
 #    dummy drivers, the tests' driver (cross-built) pressing the buttons:
-#      the whole show: the 352 presented frames (fullscreen on sdl12-compat's
-#      dummy display) pixel for pixel the native desktop program's at the
-#      same scale on the classic SDL 1.2, and the native program's fullscreen
-#      on sdl12-compat but for SDL 2's x86 blending of text; the console line
+#      the whole show: the 352 frames the program presents (fullscreen on
+#      sdl12-compat's dummy display, where SDL 2's renderer scales the
+#      program's own 320x240 frame) pixel for pixel the native desktop
+#      program's at the same scale on the classic SDL 1.2, and the native
+#      program's fullscreen on sdl12-compat but for SDL 2's x86 blending of
+#      text; the console line
 #      in log.txt, gptokeyb started with the mapping, pm_finish run, status 0;
 #      gptokeyb's exit hotkey (SIGTERM) on the title and mid-animation: the
 #      program ends by SIGTERM within gptokeyb's 3 s, pm_finish runs;
@@ -163,9 +165,10 @@ fi
 rm -rf "$work/broken"
 
 # --- The native references ---------------------------------------------------
-# The desktop program on this machine with the frames the port shows on SDL's
-# dummy display (sdl12-compat's: 1024x768): fullscreen on sdl12-compat, and
-# in a window at the same scale on the classic SDL 1.2.
+# The desktop program on this machine with the frames the port presents on
+# SDL's dummy display: fullscreen on sdl12-compat (whose SDL 2 renderer scales
+# the program's 320x240 frame to the 1024x768 display, so the frames are the
+# program's own size), and in a window at the same scale on the classic SDL 1.2.
 native=$work/native
 native_show() { # name, LD_LIBRARY_PATH, options...
     show=$1
