@@ -191,7 +191,7 @@ size=$(identify -format '%wx%h' "$native/fullscreen-compat/frames/frame-001.bmp"
 width=${size%x*}
 height=${size#*x}
 scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
-echo "  sdl12-compat's dummy display: $size, scale $scale"
+echo "  the native program's frames fullscreen on sdl12-compat: $size, scale $scale"
 native_show window-classic "" --scale $scale
 
 # The port's frames against both: pixel for pixel the classic's, centred on
