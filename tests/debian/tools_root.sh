@@ -12,8 +12,8 @@
 # Needs root and Debian's archive.
 # Usage: tools_root.sh RELEASE                 prints the system's path
 #        tools_root.sh RELEASE -- COMMAND...   runs COMMAND in it, as root, in
-#            this clone (bound at its own path), with /proc, /dev, the host's
-#            /tmp and the compiled objects' cache (ccache)
+#            this clone, with the host's /dev and /tmp, the clone and the
+#            compiled objects' cache (ccache) bound at their own paths
 set -eu
 clone=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -57,37 +57,38 @@ archives=$systems/$suite-archives
 ccache_dir=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/orbitrak/ccache}
 mkdir -p "$cache" "$archives/partial" "$ccache_dir"
 
-# in_root ROOT BINDS COMMAND...: runs COMMAND in ROOT as root, in a mount
-# namespace of its own, so that its mounts end with it, however it ends, and
-# the host never sees them. BINDS: HOST=INSIDE folders, one word each. The
-# lock stays with this script: a process COMMAND leaves behind holds none.
+# in_root ROOT BINDS COMMAND...: runs COMMAND in ROOT as root, with /proc,
+# in a mount namespace of its own, so that its mounts end with it, however it
+# ends, and the host never sees them. BINDS: HOST=INSIDE folders bound in
+# that order (with the mounts below them), one word each. The lock stays
+# with this script: a process COMMAND leaves behind holds none.
 in_root() {
     cp /etc/resolv.conf "$1/etc/resolv.conf"
     # shellcheck disable=SC2016 # the inner shell's own variables
     unshare --mount --propagation private sh -eu -c '
         target=$1
+        mount -t proc proc "$target/proc"
         for bind in $2; do
             mkdir -p "$target${bind#*=}"
-            mount --bind "${bind%%=*}" "$target${bind#*=}"
+            mount --rbind "${bind%%=*}" "$target${bind#*=}"
         done
         shift 2
-        mount --rbind /dev "$target/dev"
-        mount -t proc proc "$target/proc"
-        mount --bind /tmp "$target/tmp"
         exec chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
             LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' in_root "$@" 9>&-
 }
 # apt_get ROOT ARGUMENTS...: apt-get in ROOT, with the release's downloads,
-# waiting for another one's lock, in plain text.
+# waiting for another one's lock, in plain text. The packages' scripts see
+# nothing of the host's /dev or /tmp.
 apt_get() {
     target=$1
     shift
     in_root "$target" "$archives=/var/cache/apt/archives" \
         apt-get -o DPkg::Lock::Timeout=600 -o APT::Color=0 -q "$@"
 }
-# apt_error LOG: apt's first error in LOG, else its last line.
+# apt_error LOG: apt's first error in LOG (but that it keeps no terminal log,
+# having no /dev/pts here), else its last line.
 apt_error() {
-    grep -m 1 '^E: ' "$1" || tail -n 1 "$1"
+    grep '^E: ' "$1" | grep -v 'Is /dev/pts mounted' | head -n 1 | grep . || tail -n 1 "$1"
 }
 # Brings ROOT up to date, and marks when.
 upgrade() {
@@ -155,5 +156,5 @@ for name in CCACHE_BASEDIR CCACHE_NOHASHDIR CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_
     [ -z "$value" ] || set -- "$name=$value" "$@"
 done
 # shellcheck disable=SC2016 # the inner shell's own variables
-in_root "$root" "$clone=$clone $ccache_dir=$ccache_dir" sh -c 'cd "$1" && shift && exec "$@"' \
+in_root "$root" "/dev=/dev /tmp=/tmp $clone=$clone $ccache_dir=$ccache_dir" sh -c 'cd "$1" && shift && exec "$@"' \
     run "$clone" env CCACHE_DIR="$ccache_dir" "$@"
