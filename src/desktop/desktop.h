@@ -1,7 +1,8 @@
 // What the desktop platform's files share. The desktop stands in for the
 // GP2X in a window of its own: keys, clicks and a gamepad for the buttons
-// (input.cpp), the frames scaled into a window or fullscreen (window.cpp),
-// the desktop's ways out (leaving.cpp) and the options that set the window up
+// (input.cpp), the frames scaled into a window or fullscreen (window.cpp, and
+// on sdl12-compat by SDL 2's renderer: sdl2_renderer.cpp), the desktop's
+// ways out (leaving.cpp) and the options that set the window up
 // (command_line.cpp).
 #ifndef ORBITRAK_DESKTOP_H
 #define ORBITRAK_DESKTOP_H
@@ -9,6 +10,8 @@
 #include "constants.h"
 
 #include <SDL.h>
+#include <cstring>
+#include <dlfcn.h>
 
 // The window. Its icon is read from the working folder, beside the program's
 // other files; without it the window simply has none.
@@ -76,6 +79,29 @@ void ready_window();
 // then picks the display (Wayland, a handheld's KMS) itself. Called by
 // ready_process before SDL starts.
 bool display_left_to_sdl2();
+
+// True where SDL 2's renderer is there to scale the frame (sdl12-compat with
+// its SDL 2 loaded), having found the calls for it. Built from
+// sdl2_renderer.cpp. Called as the display opens and by ready_window.
+bool sdl2_renderer_found();
+
+// Sets a video mode whose frame SDL 2's renderer shows at scale, sharp, in
+// a window (or in fullscreen, at the screen's size). Called by the window's
+// mode where sdl2_renderer_found.
+SDL_Surface *set_mode_scaled_by_sdl2(int width, int height, int bits, Uint32 flags, int scale);
+
+// Holds SDL 2's renderer to whole scales, so that a fullscreen frame is never
+// stretched by a fraction. Called after each mode where sdl2_renderer_found.
+void keep_renderer_scale_whole();
+
+// Takes a function from a loaded library by name; NULL where it has none.
+// C++98 has no conversion from dlsym's object pointer to a function pointer:
+// the function's address is copied into one, as bytes.
+template <typename Function> void look_up(void *library, const char *name, Function *found)
+{
+    const void *symbol = dlsym(library, name);
+    std::memcpy(static_cast<void *>(found), static_cast<const void *>(&symbol), sizeof *found);
+}
 
 // Switches between the window and fullscreen, showing the current frame again
 // at the new size. Called on the fullscreen key.

@@ -51,12 +51,8 @@ void leave_when_the_display_is_lost()
     if (x_library == NULL) {
         return;
     }
-    // C++98 has no conversion from dlsym's object pointer to a function
-    // pointer: the function's address is copied into one, as bytes.
-    const void *symbol = dlsym(x_library, "XSetIOErrorHandler");
     SetLostConnectionHandler set_handler = NULL;
-    std::memcpy(static_cast<void *>(&set_handler), static_cast<const void *>(&symbol),
-                sizeof set_handler);
+    look_up(x_library, "XSetIOErrorHandler", &set_handler);
     if (set_handler != NULL) {
         set_handler(leave_on_lost_connection);
     }
