@@ -61,20 +61,31 @@ mkdir -p "$cache" "$archives/partial" "$ccache_dir"
 # in a mount namespace of its own, so that its mounts end with it, however it
 # ends, and the host never sees them. BINDS: HOST=INSIDE folders bound in
 # that order (with the mounts below them), one word each. The lock stays
-# with this script: a process COMMAND leaves behind holds none.
+# with this script: a process COMMAND leaves behind holds none. Where / is
+# no mount point (this script itself runs in a chroot), no namespace can
+# hold mounts of its own: they are made in this one and undone as COMMAND
+# ends.
 in_root() {
     cp /etc/resolv.conf "$1/etc/resolv.conf"
     # shellcheck disable=SC2016 # the inner shell's own variables
-    unshare --mount --propagation private sh -eu -c '
+    enter='
         target=$1
+        mounted="$target/proc"
+        trap '\''for point in $mounted; do umount -R "$point" 2>/dev/null || true; done'\'' EXIT
         mount -t proc proc "$target/proc"
         for bind in $2; do
             mkdir -p "$target${bind#*=}"
             mount --rbind "${bind%%=*}" "$target${bind#*=}"
+            mounted="$target${bind#*=} $mounted"
         done
         shift 2
-        exec chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-            LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"' in_root "$@" 9>&-
+        chroot "$target" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+            LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"'
+    if mountpoint -q /; then
+        unshare --mount --propagation private sh -eu -c "$enter" in_root "$@" 9>&-
+    else
+        sh -eu -c "$enter" in_root "$@" 9>&-
+    fi
 }
 # apt_get ROOT ARGUMENTS...: apt-get in ROOT, with the release's downloads,
 # waiting for another one's lock, in plain text. The packages' scripts see
