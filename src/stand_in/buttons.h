@@ -41,7 +41,47 @@ void forget_button_changes();
 // platform's poll.
 bool next_button_event(SDL_Event *event);
 
-// The GP2X buttons that a key and a mouse click press (key_map.cpp).
+// The GP2X's 19 buttons, numbered as its SDL port reports them on joystick 0.
+enum Gp2xButton {
+    button_up = 0,
+    button_upleft = 1,
+    button_left = 2,
+    button_downleft = 3,
+    button_down = 4,
+    button_downright = 5,
+    button_right = 6,
+    button_upright = 7,
+    button_start = 8,
+    button_select = 9,
+    button_l = 10,
+    button_r = 11,
+    button_a = 12,
+    button_b = 13,
+    button_x = 14,
+    button_y = 15,
+    button_volup = 16,
+    button_voldown = 17,
+    button_click = 18
+};
+const int gp2x_button_count = 19;
+
+// A key outside the map, a mouse click and a tap press START, the button that
+// starts things on the device.
+const Gp2xButton other_input_button = button_start;
+
+// One row of the key map: a key, the button it stands for, and the key's name
+// as a keyboard's cap and the program's documents write it.
+struct KeyBinding {
+    SDLKey key;
+    Gp2xButton button;
+    const char *name;
+};
+
+// The keyboard stand-in for the device's buttons, one row a key (key_map.cpp).
+extern const KeyBinding key_map[];
+extern const int key_map_size;
+
+// The GP2X buttons that a key and a mouse click press.
 Uint8 button_for_key(SDLKey key);
 Uint8 button_for_click();
 

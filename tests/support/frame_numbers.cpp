@@ -1,6 +1,7 @@
 #include "frame_numbers.h"
 
 #include "constants.h"
+#include "saved_frames.h"
 
 #include <cstdio>
 #include <numeric>
@@ -60,6 +61,6 @@ std::string presses_after_title_and_result()
 std::string saved_frame_name(int frame)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%03d.bmp", frame);
+    std::snprintf(name, sizeof name, saved_frame_format, frame);
     return name;
 }

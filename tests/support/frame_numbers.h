@@ -30,7 +30,7 @@ std::vector<int> frames_up_to(int count);
 // title and one after the result.
 std::string presses_after_title_and_result();
 
-// The driver's name for a saved frame: frame-001.bmp for the title.
+// The driver's name for a saved frame (saved_frames.h).
 std::string saved_frame_name(int frame);
 
 #endif

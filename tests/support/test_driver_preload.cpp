@@ -2,8 +2,8 @@
 // end-to-end tests. Loaded with LD_PRELOAD; never linked into the program.
 //
 // Settings, all optional, from the environment:
-//   ORBITRAK_TEST_PRESS_AFTER=1,352  after each listed presented frame, push one
-//                                    joystick button press once the program's
+//   ORBITRAK_TEST_PRESS_AFTER=1,9    after each listed presented frame, push one
+//                                    press of START once the program's
 //                                    queue has run empty
 //   ORBITRAK_TEST_PUSH_AT=100        push one press right after presenting each
 //                                    listed frame, while the program is busy
@@ -25,9 +25,14 @@
 //                                    the first poll after each presented frame and
 //                                    then at most every 100 ms: the program's own
 //                                    record that it looked for events, and when
-//   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame as DIR/frame-NNN.bmp
+//   ORBITRAK_TEST_SAVE_FRAMES=DIR    save every presented frame in DIR (saved_frames.h)
 //   ORBITRAK_TEST_MENU=PATH          start PATH instead of the device's menu program
 //   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
+#include "buttons.h"
+#include "constants.h"
+#include "monotonic.h"
+#include "saved_frames.h"
+
 #include <SDL.h>
 #include <csignal>
 #include <cstdarg>
@@ -43,9 +48,7 @@
 
 namespace {
 
-const char device_menu_directory[] = "/usr/gp2x";
-const char device_menu_program[] = "/usr/gp2x/gp2xmenu";
-const Uint8 pressed_button = 8; // START
+const Uint8 pressed_button = button_start;
 const long long poll_log_interval_ns = 100000000LL;
 
 int presented_frames = 0;
@@ -135,13 +138,6 @@ void push_press()
     SDL_PushEvent(&event);
 }
 
-long long monotonic_ns()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 // The calling thread's time on a processor and waiting in the run queue, in
 // nanoseconds; what is left of the time between two readings it slept.
 void scheduler_times(long long *run, long long *waiting)
@@ -179,9 +175,10 @@ void log_frame(SDL_Surface *screen)
     long long run = 0, waiting = 0;
     scheduler_times(&run, &waiting);
     if (const char *dir = std::getenv("ORBITRAK_TEST_SAVE_FRAMES")) {
-        char path[4096];
-        std::snprintf(path, sizeof path, "%s/frame-%03d.bmp", dir, presented_frames);
-        SDL_SaveBMP(screen, path);
+        char name[32];
+        std::snprintf(name, sizeof name, saved_frame_format, presented_frames);
+        std::string path = std::string(dir) + "/" + name;
+        SDL_SaveBMP(screen, path.c_str());
     }
     if (const char *log = std::getenv("ORBITRAK_TEST_FRAME_LOG")) {
         int width = 0, height = 0;
@@ -283,7 +280,7 @@ int chdir(const char *path)
 {
     static int (*real_chdir)(const char *) = next_definition<int (*)(const char *)>("chdir");
     const char *redirect = std::getenv("ORBITRAK_TEST_MENU_DIR");
-    if (redirect && std::strcmp(path, device_menu_directory) == 0)
+    if (redirect && std::strcmp(path, menu_directory) == 0)
         path = redirect;
     return real_chdir(path);
 }
@@ -300,7 +297,7 @@ int execl(const char *path, const char *arg, ...)
     argv.push_back(nullptr);
 
     const char *redirect = std::getenv("ORBITRAK_TEST_MENU");
-    if (redirect && std::strcmp(path, device_menu_program) == 0)
+    if (redirect && std::strcmp(path, menu_program) == 0)
         path = redirect;
     return execv(path, argv.data());
 }

@@ -1,7 +1,7 @@
 // The monotonic clock in nanoseconds: the clock the test driver stamps the
 // frame log with, so that the two can be compared.
-#ifndef ORBITRAK_BENCH_MONOTONIC_H
-#define ORBITRAK_BENCH_MONOTONIC_H
+#ifndef ORBITRAK_MONOTONIC_H
+#define ORBITRAK_MONOTONIC_H
 
 #include <time.h>
 
