@@ -6,6 +6,7 @@
 #  - a missing picture: the title only, status 1, and --whole-show failing
 #    with a line that says so;
 #  - no presses: the title waits until the bound kills it;
+#  - no frame log: none written, the show still whole; --whole-show refused;
 #  - a prefix command with a setting of its own, and a stand-in menu started
 #    from the menu's folder;
 #  - the shell and JSON facts agree.
@@ -51,6 +52,15 @@ say "no presses, a bound"
 eval "$("$run_show" --folder "$work/no-presses" --presses none --bound 2)"
 { [ "$status" -eq 137 ] && [ "$frames" -eq "$title_frame" ]; } ||
     fail "no presses: status $status after $frames frames, not killed on the title"
+
+say "no frame log"
+eval "$("$run_show" --folder "$work/no-log" --no-frame-log)"
+{ [ "$status" -eq 0 ] && [ "$frames" -eq 0 ] && [ ! -e "$folder/frames.log" ]; } ||
+    fail "no frame log: status $status, $frames frames logged"
+[ "$(cat "$folder/output")" = "$console_line" ] || fail "no frame log: output '$(cat "$folder/output")'"
+status=0
+"$run_show" --no-frame-log --whole-show >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "--whole-show without a frame log: status $status, not 2"
 
 say "a prefix, a setting and a stand-in menu"
 eval "$("$run_show" --folder "$work/menu" --menu "$stand_in" --set ORBITRAK_MENU_RECORD="$work/record" \
