@@ -6,14 +6,13 @@
 // the test sends, or with the whole show, within a bound that only a hang
 // comes near. The display, sound and folder rows are the desktop's (the device
 // reads its files from its working folder only); the file rows run on every build.
+#include "png_fixtures.h"
 #include "process_checks.h"
 #include "virtual_display.h"
 
 #include <SDL.h>
 
 #include <csignal>
-#include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -21,7 +20,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +41,7 @@ enum class Damage {
     font_cut,
     font_fifo,
     picture_fifo,
-    picture_huge,
+    picture_too_many_pixels,
     files_beside_program,
     files_nowhere
 };
@@ -113,7 +111,8 @@ const FaultCase file_cases[] = {
      "Cannot open the font arial.ttf (a FIFO, not a regular file)", false, false},
     {"PictureFifo", Display::dummy, nullptr, false, false, Damage::picture_fifo, 0,
      "Cannot load the picture satellite.png (a FIFO, not a regular file)", true, false},
-    {"PictureHuge", Display::dummy, nullptr, false, false, Damage::picture_huge, 0,
+    {"PictureDeclaresTooManyPixels", Display::dummy, nullptr, false, false,
+     Damage::picture_too_many_pixels, 0,
      "Cannot load the picture satellite.png (it declares 16383 x 16383 pixels", true, false},
 };
 
@@ -122,52 +121,6 @@ const FaultCase device_cases[] = {
     {"FilesBesideTheProgram", Display::dummy, nullptr, false, false, Damage::files_beside_program,
      0, "Cannot open the font arial.ttf (No such file or directory)", false, false},
 };
-
-void put_big_endian(std::vector<std::uint8_t> &out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void put_chunk(std::vector<std::uint8_t> &out, const char *type,
-               const std::vector<std::uint8_t> &data)
-{
-    put_big_endian(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<std::uint8_t> typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    put_big_endian(out, static_cast<std::uint32_t>(crc32(0, typed.data(), typed.size())));
-}
-
-// A complete, valid PNG of huge_side x huge_side one-bit grey pixels, all
-// black: 33 MB of rows deflated into a file of a few tens of kilobytes, which
-// a decoder would spend a 268 MB surface and seconds on in every frame.
-std::vector<std::uint8_t> huge_png()
-{
-    std::vector<std::uint8_t> png = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
-    std::vector<std::uint8_t> header;
-    put_big_endian(header, huge_side);
-    put_big_endian(header, huge_side);
-    header.insert(header.end(), {1, 0, 0, 0, 0}); // bit depth 1, grey, no interlace
-    put_chunk(png, "IHDR", header);
-
-    const std::vector<std::uint8_t> row(1 + (huge_side + 7) / 8, 0); // filter 0, then pixels
-    std::vector<std::uint8_t> deflated(1 << 20);
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    stream.next_out = deflated.data();
-    stream.avail_out = static_cast<uInt>(deflated.size());
-    for (int y = 0; y < huge_side; ++y) {
-        stream.next_in = const_cast<Bytef *>(row.data());
-        stream.avail_in = static_cast<uInt>(row.size());
-        deflate(&stream, y + 1 == huge_side ? Z_FINISH : Z_NO_FLUSH);
-    }
-    deflated.resize(stream.total_out);
-    deflateEnd(&stream);
-    put_chunk(png, "IDAT", deflated);
-    put_chunk(png, "IEND", {});
-    return png;
-}
 
 // Where the program of a Damage::files_nowhere run lies, alone, beside the working folder.
 fs::path lone_program(const fs::path &work)
@@ -203,13 +156,10 @@ void damage(const fs::path &work, Damage damage)
         fs::remove(picture);
         ASSERT_EQ(mkfifo(picture.c_str(), 0644), 0);
         return;
-    case Damage::picture_huge: {
-        const std::vector<std::uint8_t> png = huge_png();
-        std::ofstream(picture, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char *>(png.data()),
-                   static_cast<std::streamsize>(png.size()));
+    case Damage::picture_too_many_pixels:
+        // A decoder would spend a 268 MB surface and seconds on it in every frame.
+        write_bytes(picture, black_one_bit_png(huge_side, huge_side));
         return;
-    }
     }
 }
 

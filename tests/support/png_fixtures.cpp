@@ -104,6 +104,41 @@ void write_satellite_like_png(const fs::path &path, int width, int height, PngCo
         throw std::runtime_error(error);
 }
 
+std::vector<std::uint8_t> black_one_bit_png(int width, int height)
+{
+    std::vector<std::uint8_t> png(std::begin(png_signature), std::end(png_signature));
+    std::vector<std::uint8_t> header;
+    put_u32(header, static_cast<std::uint32_t>(width));
+    put_u32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {1, 0, 0, 0, 0}); // bit depth 1, grey, no interlace
+    put_chunk(png, "IHDR", header);
+
+    const std::vector<std::uint8_t> row(1 + (static_cast<std::size_t>(width) + 7) / 8,
+                                        0); // filter 0, then black pixels
+    std::vector<std::uint8_t> deflated;
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib could not start deflating");
+    std::uint8_t buffer[4096];
+    int result = Z_OK;
+    for (int y = 0; y < height && result != Z_STREAM_END; ++y) {
+        stream.next_in = const_cast<Bytef *>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        do {
+            stream.next_out = buffer;
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
+            deflated.insert(deflated.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 && result != Z_STREAM_END);
+    }
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("zlib could not deflate the rows");
+    put_chunk(png, "IDAT", deflated);
+    put_chunk(png, "IEND", {});
+    return png;
+}
+
 void repair_png_chunk_crcs(std::vector<std::uint8_t> &png)
 {
     std::size_t at = sizeof png_signature;

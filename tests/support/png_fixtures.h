@@ -1,6 +1,7 @@
-// Valid PNG files of every common kind for the robustness tests (written
-// through png_writer), and the chunk surgery the mutation run does on the
-// shipped picture: CRC repair and replacing the image data.
+// Valid PNG files of every common kind for the tests (written through
+// png_writer), one that declares a huge size in a small file, and the chunk
+// surgery the mutation run does on the shipped picture: CRC repair and
+// replacing the image data.
 #ifndef ORBITRAK_PNG_FIXTURES_H
 #define ORBITRAK_PNG_FIXTURES_H
 
@@ -18,6 +19,11 @@
 // and so does the tRNS chunk of a palette picture (magenta is its entry 0).
 void write_satellite_like_png(const std::filesystem::path &path, int width, int height,
                               PngColour colour, int bit_depth = 8);
+
+// A whole, valid PNG of width x height one-bit grey pixels, all black, its
+// rows deflated as they are made: a file of some tens of kilobytes for a
+// size whose decoded surface would take hundreds of megabytes.
+std::vector<std::uint8_t> black_one_bit_png(int width, int height);
 
 // Recomputes the CRC of every chunk whose length field still fits the file,
 // so that damage inside a chunk reaches the decoder instead of the CRC check.
