@@ -58,7 +58,7 @@ TEST_P(FullRun, PresentsEveryFrameWritesTheConsoleLineOnceAndHandsBack)
     ASSERT_EQ(menu.started, run.menu_present);
     if (!run.menu_present)
         return;
-    EXPECT_EQ(menu.arguments, std::vector<std::string>{device_menu_program});
+    EXPECT_EQ(menu.arguments, std::vector<std::string>{menu_program});
     EXPECT_EQ(fs::path(menu.working_folder), fs::canonical(folder.menu_folder));
     EXPECT_EQ(menu.environment, program_environment(variables));
     for (int signal : interrupt_signals)
@@ -117,7 +117,7 @@ TEST(DeviceSignals, DuringTheTitleLeaveTheProgramWaitingForAPress)
         EXPECT_TRUE(wait_for_cpu_progress(program, cpu_ticks_after_signal, cpu_bound))
             << sigabbrev_np(signal);
         ASSERT_TRUE(program_running(program)) << "ended by " << sigabbrev_np(signal);
-        EXPECT_EQ(read_frame_log(folder.frame_log).size(), 1u);
+        EXPECT_EQ(frame_numbers(read_frame_log(folder.frame_log)), frames_up_to(title_frame));
     }
 
     request_press(program);
@@ -133,7 +133,15 @@ TEST(Pressing, DuringTheShowDoesNotCutItShort)
     RunFolder folder("press-during-show");
     auto variables = folder.without_menu();
     variables["ORBITRAK_TEST_PRESS_AFTER"] = presses_after_title_and_result();
-    variables["ORBITRAK_TEST_PUSH_AT"] = "2,100,251,252,300";
+    // At the show's start, in its locating, on both sides of the found hold's
+    // start, and within the hold.
+    const int pushed_after[] = {first_show_frame, frame_in_stage(Stage::show),
+                                first_found_frame - 1, first_found_frame,
+                                first_found_frame + found_frame_count / 2};
+    std::string frames;
+    for (int frame : pushed_after)
+        frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    variables["ORBITRAK_TEST_PUSH_AT"] = frames;
 
     ProgramExit ended = run_program(folder.work, variables, run_bound);
 

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char font_file[] = "arial.ttf";
-const char picture_file[] = "satellite.png";
 const char icon_file[] = "orbitrak.png";
 const char missing_video_driver[] = "nosuchdriver";
 const auto failure_bound = std::chrono::seconds(30);
@@ -122,11 +120,11 @@ std::string library_reason(const fs::path &folder, Broken broken)
         switch (broken) {
         case Broken::font:
             TTF_Init();
-            if (TTF_OpenFont(font_file, 24) != nullptr)
+            if (TTF_OpenFont(font_file, title_font_size) != nullptr)
                 return "(the font opens)";
             return TTF_GetError();
         case Broken::picture:
-            if (IMG_Load(picture_file) != nullptr)
+            if (IMG_Load(satellite_file) != nullptr)
                 return "(the picture loads)";
             return IMG_GetError();
         case Broken::display:
@@ -149,7 +147,7 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
     if (failure.broken == Broken::font)
         damage(folder.work / font_file, failure.fault);
     if (failure.broken == Broken::picture)
-        damage(folder.work / picture_file, failure.fault);
+        damage(folder.work / satellite_file, failure.fault);
     auto variables = menu_present ? folder.with_menu_stand_in() : folder.without_menu();
     variables["ORBITRAK_TEST_PRESS_AFTER"] =
         std::to_string(title_frame); // into the show, where the picture is loaded
@@ -192,7 +190,7 @@ TEST_P(Failure, WritesOneLineAndStopsInOrder)
     MenuRecord menu = read_menu_record(folder.menu_record);
     ASSERT_EQ(menu.started, menu_present);
     if (menu_present) {
-        EXPECT_EQ(menu.arguments, std::vector<std::string>{device_menu_program});
+        EXPECT_EQ(menu.arguments, std::vector<std::string>{menu_program});
         EXPECT_EQ(fs::path(menu.working_folder), fs::canonical(folder.menu_folder));
         EXPECT_EQ(ended.status, 0) << "the menu's own status";
     } else {

@@ -1,9 +1,11 @@
-// What the process tests share: the console line, a working folder with a
-// stand-in menu, and a guard that never leaves a program running after its
-// test. The frames of a run are numbered in frame_numbers.h.
+// What the process tests share: a working folder with a stand-in menu, and a
+// guard that never leaves a program running after its test. The lines the
+// program writes and the menu it hands back to are its own (constants.h); the
+// frames of a run are numbered in frame_numbers.h.
 #ifndef ORBITRAK_PROCESS_CHECKS_H
 #define ORBITRAK_PROCESS_CHECKS_H
 
+#include "constants.h"
 #include "frame_numbers.h"
 #include "program_process.h"
 
@@ -12,9 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-const char console_line[] = "If you can read this then your Serial Cable is working!";
-const char device_menu_program[] = "/usr/gp2x/gp2xmenu";
 
 // Bounds for waits on conditions; generous, as they only limit a broken run.
 const auto start_bound = std::chrono::seconds(20); // until the title screen is presented
