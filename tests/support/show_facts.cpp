@@ -46,6 +46,8 @@ std::vector<Fact> facts()
         number("title_frame", title_frame),
         number("first_show_frame", first_show_frame),
         number("last_locating_frame", first_found_frame - 1),
+        // The picture of the locating: the satellite halfway across.
+        number("halfway_locating_frame", first_show_frame - 1 + locating_frame_count / 2),
         number("first_found_frame", first_found_frame),
         number("last_show_frame", last_show_frame),
         number("result_frame", result_frame),
