@@ -5,7 +5,7 @@
 # whole under qemu-arm on an emulated ARM926 with SDL's dummy drivers. Each
 # ARM program must do what the native gp2x build of the same tree does:
 #  - the whole show, pressed after the title and after the result screen as
-#    the process tests press it: all 352 presented frames saved and identical
+#    the process tests press it: every presented frame saved and identical
 #    to the native build's, byte for byte; the console line; the hand-back to
 #    a stand-in menu started as the native build starts it (arguments, working
 #    folder, environment, ignored signals); exit status 0 where no menu is;
@@ -14,7 +14,9 @@
 # The shared program gets the test driver preloaded (qemu-arm -E LD_PRELOAD);
 # the static one cannot take it, so a copy relinked with the driver and
 # -Wl,--wrap= of its calls is run (tests/arm/device/), and the shipped static
-# program itself for the missing font, which needs no press.
+# program itself for the missing font, which needs no press. Every program
+# runs through the native build's run-show, and the show's facts (its frames,
+# its console line) are the native build's show-facts, both beside its driver.
 #
 # The sysroot is made, or found, in the folder `make-arm-sysroot.sh --cache-dir`
 # names (ORBITRAK_ARM_SYSROOT_DIR names another). Nothing here is skipped: a
@@ -22,6 +24,7 @@
 # archive cannot be reached, the system is not Debian 12), fails the check with
 # one line saying why. The suite registers the check on Debian 12 only.
 # Usage: arm_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM NATIVE_DRIVER MENU_STAND_IN
+# shellcheck disable=SC2154 # the show's facts, set by eval of show-facts
 set -eu
 . "$(dirname "$0")/../../tools/lib/shell.sh"
 
@@ -30,8 +33,10 @@ work=$2
 native_program=$3
 native_driver=$4
 stand_in=$5
-console_line="If you can read this then your Serial Cable is working!"
-frame_count=352
+native_tests=$(dirname "$native_driver")
+run_show=$native_tests/run-show
+facts=$("$native_tests/show-facts" --shell) || stop "no show facts from $native_tests/show-facts"
+eval "$facts"
 qemu_cpu=arm926 # Debian's armel libraries need ARMv5TE; the program's own code is ARMv4T
 
 for tool in qemu-arm arm-linux-gnueabi-g++; do
@@ -107,7 +112,6 @@ while IFS= read -r object; do
 done <"$work/objects"
 
 # --- Runs ----------------------------------------------------------------------
-data=$source_dir/data
 runs=$work/runs
 rm -rf "$runs"
 
@@ -123,27 +127,19 @@ show() {
     menu=$2
     missing=$3
     case $4 in
-    native) set -- env LD_PRELOAD="$native_driver" "$native_program" ;;
+    native) set -- -- "$native_program" ;;
     dynamic)
-        set -- qemu-arm -cpu $qemu_cpu -L "$sysroot" -E LD_PRELOAD="$dynamic_driver" \
-            "$dynamic_program"
+        set -- --driver "$dynamic_driver" --driver-by qemu -- \
+            qemu-arm -cpu $qemu_cpu -L "$sysroot" "$dynamic_program"
         ;;
-    static) set -- qemu-arm -cpu $qemu_cpu "$static_driven" ;;
-    static-shipped) set -- qemu-arm -cpu $qemu_cpu "$static_program" ;;
+    static) set -- --driver none -- qemu-arm -cpu $qemu_cpu "$static_driven" ;;
+    static-shipped) set -- --driver none -- qemu-arm -cpu $qemu_cpu "$static_program" ;;
     esac
-    folder=$runs/$name
-    mkdir -p "$folder/work" "$folder/frames" "$folder/menu"
-    cp "$data/arial.ttf" "$data/satellite.png" "$folder/work/"
-    [ -z "$missing" ] || rm "$folder/work/$missing"
-    menu_program=$folder/no-menu
-    [ "$menu" = none ] || menu_program=$stand_in
-    status=0
-    (cd "$folder/work" && env -u LD_LIBRARY_PATH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        ORBITRAK_TEST_PRESS_AFTER=1,$frame_count ORBITRAK_TEST_SAVE_FRAMES="$folder/frames" \
-        ORBITRAK_TEST_MENU="$menu_program" ORBITRAK_TEST_MENU_DIR="$folder/menu" \
-        ORBITRAK_MENU_RECORD="$folder/menu-record" \
-        timeout -s KILL 300 "$@" >"$folder/output" 2>"$folder/errors") || status=$?
-    echo $status >"$folder/status"
+    [ -z "$missing" ] || set -- --without "$missing" "$@"
+    [ "$menu" = none ] || set -- --menu "$stand_in" "$@"
+    "$run_show" --folder "$runs/$name" --save-frames --unset LD_LIBRARY_PATH \
+        --set ORBITRAK_MENU_RECORD="$runs/$name/menu-record" "$@" >/dev/null ||
+        stop "run-show could not run $name"
 }
 
 frames_of() {
@@ -178,8 +174,8 @@ done
 show static-shipped-no-font none arial.ttf static-shipped
 
 for program in native dynamic static; do
-    expect_run $program-menu 0 "$console_line" $frame_count
-    expect_run $program-no-menu 0 "$console_line" $frame_count
+    expect_run $program-menu 0 "$console_line" "$run_frame_count"
+    expect_run $program-no-menu 0 "$console_line" "$run_frame_count"
     [ -s "$runs/$program-menu/menu-record" ] || fail "$program-menu: the menu was not started"
     # Exit status 1 after the failure's line; the picture is first loaded
     # after the title, the font before the console line.
@@ -191,7 +187,8 @@ for program in native dynamic static; do
     { [ "$(head -1 "$runs/$program-no-picture/output")" = "$console_line" ] &&
         [ "$(wc -l <"$runs/$program-no-picture/output")" -eq 2 ]; } ||
         fail "$program-no-picture: not the console line and one line"
-    [ "$(frames_of $program-no-picture)" -eq 1 ] || fail "$program-no-picture: not the title only"
+    [ "$(frames_of $program-no-picture)" -eq "$title_frame" ] ||
+        fail "$program-no-picture: not the title only"
 done
 
 for program in dynamic static; do
@@ -211,7 +208,7 @@ for program in dynamic static; do
     done
     [ -z "$differing" ] ||
         fail "$program: frames differ from the native build's:$(echo "$differing" | cut -c1-200)"
-    echo "$program ARM program: $identical of $frame_count frames identical to the native build's"
+    echo "$program ARM program: $identical of $run_frame_count frames identical to the native build's"
 done
 same_as_native static-shipped-no-font native-no-font
 
