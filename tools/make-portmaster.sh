@@ -17,6 +17,7 @@
 #
 # Usage: tools/make-portmaster.sh OUTDIR [BUILD_DIR]
 #   BUILD_DIR  where the programs are built; build-portmaster by default
+# shellcheck disable=SC2154 # the show's facts, set by eval of show-facts
 set -e
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -37,11 +38,10 @@ script=Orbitrak.sh
 # which every device it supports has.
 arch=aarch64
 debian_arch=arm64
-# The screenshot, a frame of the locating animation, and the cover, the title,
-# at the 640x480 of most handhelds' screens (the program's 320x240 frame at
-# scale 2, as it shows there).
-screenshot_frame=126
-cover_frame=1
+# The screenshot, halfway through the locating animation, and the cover, the
+# title (their frames from the show's facts, below), at the 640x480 of most
+# handhelds' screens (the program's 320x240 frame at scale 2, as it shows
+# there).
 image_scale=200%
 
 # The licence of each static archive the programs may link: the archive,
@@ -124,13 +124,15 @@ cp "$source_dir/portmaster/$name.gptk" "$game/"
 # --- The screenshot and the cover, from the program's own frames -------------
 native=$build_dir/native
 cmake -S "$source_dir" -B "$native" -DORBITRAK_PLATFORM=gp2x >/dev/null
-cmake --build "$native" -j2 --target orbitrak orbitrak_test_driver
+cmake --build "$native" -j2 --target orbitrak_show_runner
 frames=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-port-XXXXXX")
 trap 'rm -rf "$frames"' EXIT
 "$source_dir/tools/record-show.sh" "$native" "$frames"
+eval "$("$native/tests/show-facts" --shell)"
 # No metadata and no time chunks, so that the files depend on the pixels only.
-for image in screenshot:$screenshot_frame cover:$cover_frame; do
-    convert "$(printf '%s/frame-%03d.bmp' "$frames" "${image#*:}")" -scale $image_scale \
+for image in screenshot:$halfway_locating_frame cover:$title_frame; do
+    # shellcheck disable=SC2059 # the saved frames' name is a printf format
+    convert "$(printf "%s/$saved_frame_format" "$frames" "${image#*:}")" -scale $image_scale \
         -strip -define png:exclude-chunks=date,time "$port/${image%%:*}.png"
 done
 
