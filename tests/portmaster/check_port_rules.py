@@ -4,13 +4,14 @@ as their CI and their packaging checker check a port before it is taken in
 (what the checker only warns of or notes counts as broken here), and prints
 what it found.
 
-  check_port_rules.py PORT_DIR [--zip ZIP] [--key-map src/stand_in/key_map.cpp]
+  check_port_rules.py PORT_DIR [--zip ZIP] [--key-map FACTS_JSON]
 
 PORT_DIR is the port's folder (ports/<name>/ in PortMaster-New's tree). With
 --zip, the zip PortMaster installs is checked against it; with --key-map, the
-program's own key map (the C++ table of keys and GP2X buttons), every key of
-the gptokeyb mapping must be one of the map's keys, and each pad button named
-like a GP2X button must press that button.
+program's own key map (its "key_map" rows in the facts that the build's
+tests/show-facts --json prints), every key of the gptokeyb mapping must be one
+of the map's keys, and each pad button named like a GP2X button must press
+that button.
 Exit status 0 when every rule holds; 1 with one line per broken rule.
 """
 import argparse
@@ -48,15 +49,15 @@ PAD_BUTTONS = ["a", "b", "x", "y", "l1", "l2", "l3", "r1", "r2", "r3", "start", 
                "up", "down", "left", "right",
                "left_analog_up", "left_analog_down", "left_analog_left", "left_analog_right",
                "right_analog_up", "right_analog_down", "right_analog_left", "right_analog_right"]
-# gptokeyb's key names and SDL 1.2's names (SDLK_...) for the same keys.
-KEY_NAMES = {"up": "UP", "down": "DOWN", "left": "LEFT", "right": "RIGHT", "enter": "RETURN",
-             "rightshift": "RSHIFT", "space": "SPACE",
+# gptokeyb's key names and the program's key map's names for the same keys.
+KEY_NAMES = {"up": "arrow up", "down": "arrow down", "left": "arrow left", "right": "arrow right",
+             "enter": "Return", "rightshift": "right Shift", "space": "Space",
              **{letter: letter for letter in "abcdefghijklmnopqrstuvwxyz"}}
 # The pad's buttons that have a GP2X button of the same name or place, and
-# that button (button_... in the key map); the other pad buttons may press any.
-PAD_TO_GP2X = {"a": "a", "b": "b", "x": "x", "y": "y", "l1": "l", "r1": "r", "start": "start",
-               "back": "select", "up": "up", "down": "down", "left": "left", "right": "right",
-               **{f"{stick}_analog_{way}": way for stick in ("left", "right")
+# that button's name in the key map; the other pad buttons may press any.
+PAD_TO_GP2X = {"a": "A", "b": "B", "x": "X", "y": "Y", "l1": "L", "r1": "R", "start": "START",
+               "back": "SELECT", "up": "UP", "down": "DOWN", "left": "LEFT", "right": "RIGHT",
+               **{f"{stick}_analog_{way}": way.upper() for stick in ("left", "right")
                   for way in ("up", "down", "left", "right")}}
 # Licences that must be there whatever the link, by a phrase of their text.
 REQUIRED_LICENCES = {"orbitrak": "Permission is hereby granted", "font": "SIL OPEN FONT LICENSE",
@@ -165,18 +166,16 @@ def check_gptk(check, gptk, key_map):
         if check.that(pressed, f"{gptk.name}: {button} = {key}, not a key of the program's key map"):
             wanted = PAD_TO_GP2X.get(button, pressed)
             check.that(pressed == wanted,
-                       f"{gptk.name}: {button} = {key} presses {pressed.upper()}, not {wanted.upper()}")
+                       f"{gptk.name}: {button} = {key} presses {pressed}, not {wanted}")
     return mapping
 
 
-def read_key_map(source):
-    """The program's key map, {SDL key name: GP2X button name}, read from its C++
-    table `key_map[] = { {SDLK_..., button_...}, ... };` (the compiler holds
-    each button_ name to the GP2X's buttons): {"UP": "up", "a": "x", ...}."""
-    text = re.sub(r"//[^\n]*|/\*.*?\*/", " ", source.read_text(), flags=re.DOTALL)
-    table = re.search(r"\bkey_map\s*\[\s*\]\s*=\s*\{(.*?)\}\s*;", text, re.DOTALL)
-    entries = re.findall(r"\{\s*SDLK_(\w+)\s*,\s*button_(\w+)\s*\}", table[1] if table else "")
-    return dict(reversed(entries))  # a key's first entry wins, as in the program's lookup
+def read_key_map(facts):
+    """The program's key map, {key name: GP2X button name}, from the rows of the
+    show's facts (show-facts --json): {"arrow up": "UP", "a": "X", ...}."""
+    rows = json.loads(facts.read_text()).get("key_map", [])
+    # A key's first row wins, as in the program's lookup.
+    return dict(reversed([(row["key"], row["button_name"]) for row in rows]))
 
 
 def check_port(check, port, zip_path, key_map):
@@ -349,9 +348,12 @@ def main():
     if arguments.key_map and not arguments.key_map.is_file():
         parser.error(f"no key map at {arguments.key_map}")
     check = Check()
-    key_map = read_key_map(arguments.key_map) if arguments.key_map else None
+    try:
+        key_map = read_key_map(arguments.key_map) if arguments.key_map else None
+    except (ValueError, KeyError, TypeError, AttributeError) as error:
+        parser.error(f"{arguments.key_map}: not the show's facts: {error!r}")
     if key_map is not None:
-        check.that(key_map, f"{arguments.key_map}: no key map table of SDLK_ keys and buttons found")
+        check.that(key_map, f"{arguments.key_map}: no rows in the facts' key_map")
     glibc_needs = check_port(check, arguments.port.resolve(), arguments.zip, key_map) or {}
     for binary, version in sorted(glibc_needs.items()):
         print(f"  {binary}: GLIBC {version} at most")

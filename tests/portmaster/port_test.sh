@@ -12,7 +12,7 @@
 #    stand-in PortMaster control folder (control/), the zip unzipped into
 #    ports/ and Orbitrak.sh started as the firmware's menu starts it, on SDL's
 #    dummy drivers, the tests' driver (cross-built) pressing the buttons:
-#      the whole show: the 352 frames the program presents (fullscreen on
+#      the whole show: every frame the program presents (fullscreen on
 #      sdl12-compat's dummy display, where SDL 2's renderer scales the
 #      program's own 320x240 frame) pixel for pixel the native desktop
 #      program's at the same scale on the classic SDL 1.2, and the native
@@ -23,13 +23,17 @@
 #      program ends by SIGTERM within gptokeyb's 3 s, pm_finish runs;
 #  - `ldd -r` inside each root: nothing missing; C++ exceptions caught in the
 #    port's link, which asks no more of glibc than the oldest firmware has (unwind_check.cpp).
-# Roots and sysroots are made once and cached in ~/.cache/orbitrak. Needs root.
+# The show's facts (its frames, its console line, its key map) are the native
+# build's show-facts, and every run goes through its run-show, both beside its
+# driver. Roots and sysroots are made once and cached in ~/.cache/orbitrak.
+# Needs root.
 # Skipped (status 77, with the reason) where this is not Debian 12, whose
 # libraries the handheld programs are built against; fails, saying why, where
 # Debian's archive cannot be reached or binfmt_misc cannot run QEMU.
 #
 # Usage: port_test.sh NATIVE_PROGRAM NATIVE_DRIVER WORK_DIR
 #   NATIVE_PROGRAM, NATIVE_DRIVER: the desktop build's program and test driver
+# shellcheck disable=SC2154 # the show's facts, set by eval of show-facts
 set -eu
 . "$(dirname "$0")/../../tools/lib/shell.sh"
 
@@ -42,16 +46,17 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 tests=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$tests/../.." && pwd)
-key_map=$source_dir/src/stand_in/key_map.cpp # the program's keys, which the pad's mapping must use
 native_program=$(realpath "$1")
 native_driver=$(realpath "$2")
 mkdir -p "$3"
 work=$(cd "$3" && pwd)
+native_tests=$(dirname "$native_driver")
+run_show=$native_tests/run-show
+facts=$("$native_tests/show-facts" --shell) || stop "no show facts from $native_tests/show-facts"
+eval "$facts"
+# The program's keys, which the pad's mapping must use.
+"$native_tests/show-facts" --json >"$work/facts.json"
 name=orbitrak
-console_line="If you can read this then your Serial Cable is working!"
-frame_count=352          # the title, 250 of locating, 100 of the found hold, the result
-last_locating_frame=251
-mid_animation_frame=100
 compat_dir=$(pkg-config --variable=libdir sdl)/sdl12-compat
 oldest_firmware_glibc=2.30 # ArkOS and AeolusUX
 # The port's one architecture, as PortMaster, Debian and the compiler name
@@ -100,7 +105,7 @@ unzip -Z1 "$zip" | sed 's/^/    /'
 
 # --- The port's rules, and the check's own eye for broken ones ----------------
 say "the port's rules"
-"$tests/check_port_rules.py" "$port" --zip "$zip" --key-map "$key_map" >"$work/rules.out" ||
+"$tests/check_port_rules.py" "$port" --zip "$zip" --key-map "$work/facts.json" >"$work/rules.out" ||
     fail "the port breaks PortMaster-New's rules"
 cat "$work/rules.out"
 # What the programs really need of glibc, whatever port.json says.
@@ -148,7 +153,7 @@ echo "$broken_copies" | while IFS='|' read -r what how says; do
     mkdir -p "$work/broken"
     cp -a "$port" "$copy"
     (cd "$copy" && eval "$how")
-    if "$tests/check_port_rules.py" "$copy" --key-map "$key_map" \
+    if "$tests/check_port_rules.py" "$copy" --key-map "$work/facts.json" \
         >"$work/broken.out" 2>&1; then
         echo "FAIL: the port's check passes $what" >&2
         echo 1 >>"$work/broken.failures"
@@ -174,20 +179,18 @@ native_show() { # name, LD_LIBRARY_PATH, options...
     show=$1
     library_path=$2
     shift 2
-    rm -rf "${native:?}/$show"
-    mkdir -p "$native/$show/run" "$native/$show/frames"
-    cp "$port/$name/arial.ttf" "$port/$name/satellite.png" "$port/$name/orbitrak.png" \
-        "$native/$show/run/"
-    status=0
-    (cd "$native/$show/run" && env LD_LIBRARY_PATH="$library_path" SDL_VIDEODRIVER=dummy \
-        SDL_AUDIODRIVER=dummy LD_PRELOAD="$native_driver" ORBITRAK_TEST_PRESS_AFTER=1,$frame_count \
-        ORBITRAK_TEST_SAVE_FRAMES="$native/$show/frames" \
-        timeout -s KILL 120 "$native_program" "$@" >"$native/$show/output" 2>&1) || status=$?
-    [ $status -eq 0 ] || fail "the native $show show: status $status: $(cat "$native/$show/output")"
+    whole=0
+    run=$("$run_show" --folder "$native/$show" --data "$port/$name" --save-frames \
+        --driver "$native_driver" --set LD_LIBRARY_PATH="$library_path" --bound 120 --whole-show \
+        -- "$native_program" "$@") || whole=$?
+    eval "$run"
+    [ $whole -eq 0 ] || fail "the native $show show: status $status after $frames frames"
 }
 say "the native shows: fullscreen on sdl12-compat, in a window on the classic SDL 1.2"
 native_show fullscreen-compat "$compat_dir" --fullscreen
-size=$(identify -format '%wx%h' "$native/fullscreen-compat/frames/frame-001.bmp")
+# shellcheck disable=SC2059 # the driver's own format
+title=$(printf "$saved_frame_format" "$title_frame")
+size=$(identify -format '%wx%h' "$native/fullscreen-compat/frames/$title")
 width=${size%x*}
 height=${size#*x}
 scale=$((width / 320 < height / 240 ? width / 320 : height / 240))
@@ -198,9 +201,9 @@ native_show window-classic "" --scale $scale
 # black; the sdl12-compat's but for SDL 2's x86 blending of text (MMX), which
 # leaves the blue of a partly covered pixel up to 2 levels lower.
 compare_with_native() { # frames, what
-    "$(dirname "$native_driver")/frames_match" "$native/window-classic/frames" "$1" ||
+    "$native_tests/frames_match" "$native/window-classic/frames" "$1" ||
         fail "$2: the frames are not the native program's on the classic SDL 1.2 at scale $scale"
-    "$(dirname "$native_driver")/frames_match" --sdl12-compat "$1" "$native/fullscreen-compat/frames" ||
+    "$native_tests/frames_match" --sdl12-compat "$1" "$native/fullscreen-compat/frames" ||
         fail "$2: the frames are not the native program's on sdl12-compat"
 }
 
@@ -215,26 +218,30 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 # Runs the launch script in SYSTEM as the firmware's menu does: bash, as
-# root, from /, with settings NAME=VALUE for the test driver; its status is
-# the script's.
-start_port() { # system, settings...
+# root, from / (where chroot starts it), in an empty environment but for a
+# login's PATH and HOME, the test driver cross-built into the system pressing
+# after the frames PRESSES ("none": never), in the run's folder /tmp/run;
+# run-show's options (--save-frames) may follow. Prints run-show's findings;
+# the status they name is the script's.
+start_port() { # system, presses, options...
     system=$1
-    shift
-    chroot "$system" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
-        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LD_PRELOAD=/opt/orbitrak-test/driver.so \
-        ORBITRAK_TEST_FRAME_LOG=/tmp/frames.log "$@" \
-        timeout -s KILL 600 /bin/bash /roms/ports/Orbitrak.sh
+    presses=$2
+    shift 2
+    "$run_show" --folder "$system/tmp/run" --root "$system" --bare --no-data \
+        --driver /opt/orbitrak-test/driver.so --presses "$presses" \
+        --set PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin --set HOME=/root --bound 600 "$@" \
+        -- chroot "$system" /bin/bash /roms/ports/Orbitrak.sh
 }
 
-# A fresh start: no records, frames or log of an earlier run.
+# A fresh start: no records or log of an earlier run (run-show makes the
+# run's folder afresh).
 reset_run() { # system
-    rm -rf "$1/tmp/frames" "$1/tmp/frames.log" "$1/roms/ports/$name/log.txt"
+    rm -rf "$1/tmp/run" "$1/roms/ports/$name/log.txt"
     rm -f "$1/roms/ports/PortMaster/calls" "$1/roms/ports/PortMaster/gptokeyb."*
-    mkdir -p "$1/tmp/frames"
 }
 
 frames_logged() { # system
-    if [ -f "$1/tmp/frames.log" ]; then wc -l <"$1/tmp/frames.log"; else echo 0; fi
+    if [ -f "$1/tmp/run/frames.log" ]; then wc -l <"$1/tmp/run/frames.log"; else echo 0; fi
 }
 
 # The log is written by tee, which may still be at work when the script ends.
@@ -287,11 +294,13 @@ for release in $handheld_releases; do
     cp -R "$tests/control" "$system/roms/ports/PortMaster"
     # The test driver, built without SDL's library: it is preloaded into every
     # program the script starts, and finds SDL's calls in the one that has them.
+    # Its headers are the build's (ORBITRAK_TEST_DRIVER_INCLUDE_DIRS).
     compiler=$sysroot/../toolchain/bin/$target-g++ # the port's own
     # shellcheck disable=SC2046 # pkg-config's flags, split into one word each
     "$compiler" -std=c++17 -O2 -shared -fPIC --sysroot="$sysroot" \
         $(PKG_CONFIG_LIBDIR="$sysroot/usr/lib/$target/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$sysroot" \
             pkg-config --cflags sdl) \
+        -I"$source_dir/src" -I"$source_dir/src/stand_in" -I"$source_dir/tests/support" \
         -static-libstdc++ -static-libgcc "$source_dir/tests/support/test_driver_preload.cpp" \
         -o "$system/opt/orbitrak-test/driver.so"
 
@@ -319,28 +328,27 @@ for release in $handheld_releases; do
 
     say "$handheld: the whole show, started as the menu starts it"
     reset_run "$system"
-    status=0
-    start_port "$system" ORBITRAK_TEST_PRESS_AFTER=1,$frame_count \
-        ORBITRAK_TEST_SAVE_FRAMES=/tmp/frames >"$work/$arch-$release-show.out" 2>&1 || status=$?
-    [ $status -eq 0 ] || fail "$handheld show: Orbitrak.sh ended with status $status"
+    whole=0
+    run=$(start_port "$system" "$presses_after_title_and_result" --save-frames --whole-show) || whole=$?
+    eval "$run"
+    [ $whole -eq 0 ] || fail "$handheld show: Orbitrak.sh ended with status $status after $frames frames"
     log_has "$system" "$console_line" || fail "$handheld show: no console line in log.txt"
     expect_portmaster_calls "$system" "$arch" show
-    frames=$(find "$system/tmp/frames" -type f | wc -l)
-    [ "$frames" -eq $frame_count ] || fail "$handheld show: $frames frames presented, not $frame_count"
-    compare_with_native "$system/tmp/frames" "$handheld show"
-    rm -rf "$system/tmp/frames"
+    saved=$(find "$folder/frames" -type f | wc -l)
+    [ "$saved" -eq "$run_frame_count" ] || fail "$handheld show: $saved frames saved, not $run_frame_count"
+    compare_with_native "$folder/frames" "$handheld show"
+    rm -rf "$folder"
 
     # gptokeyb's exit hotkey: the stand-in sends SIGTERM, as gptokeyb does,
     # once the program shows the title or is in the middle of the animation.
-    for moment in title:1:"" mid-animation:$mid_animation_frame:1; do
+    for moment in title:$title_frame:none mid-animation:$mid_show_frame:$title_frame; do
         what=${moment%%:*}
         frame=${moment#*:}
         frame=${frame%%:*}
         presses=${moment##*:}
         say "$handheld: the exit hotkey on the $what"
         reset_run "$system"
-        start_port "$system" ${presses:+ORBITRAK_TEST_PRESS_AFTER=$presses} \
-            >"$work/$arch-$release-$what.out" 2>&1 &
+        start_port "$system" "$presses" >"$work/$arch-$release-$what.run" &
         run_pid=$!
         for _ in $(seq 1200); do
             [ "$(frames_logged "$system")" -lt "$frame" ] ||
@@ -373,9 +381,9 @@ for release in $handheld_releases; do
             fail "$handheld $what: no running program found"
         fi
         kill -USR1 "$(cat "$system/roms/ports/PortMaster/gptokeyb.pid")"
-        status=0
-        wait $run_pid || status=$?
-        [ $status -eq 0 ] || fail "$handheld $what: Orbitrak.sh ended with status $status"
+        wait $run_pid || fail "$handheld $what: run-show failed"
+        eval "$(cat "$work/$arch-$release-$what.run")"
+        [ "$status" -eq 0 ] || fail "$handheld $what: Orbitrak.sh ended with status $status"
         # The stand-in records once the program is gone or 3 s have passed,
         # which may be after the script has ended.
         record=""
@@ -392,9 +400,10 @@ for release in $handheld_releases; do
         log_has "$system" "Terminated" || fail "$handheld $what: log.txt does not say SIGTERM ended it"
         expect_portmaster_calls "$system" "$arch" "$what"
         last=$(frames_logged "$system")
+        echo "  the program's last frame: $last"
         case $what in
-        title) [ "$last" -eq 1 ] || fail "$handheld title: $last frames shown, not the title only" ;;
-        *) { [ "$last" -ge "$frame" ] && [ "$last" -le $last_locating_frame ]; } ||
+        title) [ "$last" -eq "$title_frame" ] || fail "$handheld title: $last frames shown, not the title only" ;;
+        *) { [ "$last" -ge "$frame" ] && [ "$last" -le "$last_locating_frame" ]; } ||
             fail "$handheld $what: ended after frame $last, not during the locating animation" ;;
         esac
     done
