@@ -17,7 +17,7 @@ TTF_Font *floor_start_up();
 void floor_use(SDL_Surface *screen, TTF_Font *font);
 
 // One frame each, presented with SDL_Flip.
-void floor_locating_frame(int frame); // frame 0 to 249
+void floor_locating_frame(int frame); // frame 0 to locating_frame_count - 1
 void floor_found_frame();
 void floor_result_screen();
 

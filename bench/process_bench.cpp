@@ -2,8 +2,9 @@
 // test driver preloaded (dummy SDL drivers):
 //   startup: time from fork to the first presented frame, for the program and
 //            for the bare start-up (bare_startup), runs interleaved;
-//   memory:  peak resident memory of a full show, and resident memory after
-//            frames 10 and 350 (from the rss_probe preload).
+//   memory:  peak resident memory of a full show, resident memory after
+//            chosen frames (from the rss_probe preload), and its growth over
+//            the show.
 // Usage: process_bench RUNS PROGRAM BARE TEST_DRIVER RSS_PROBE DATA_DIR
 // Prints "name value" lines.
 #include "frame_numbers.h"
@@ -30,6 +31,22 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::chrono::seconds bound(30);
+
+// Resident memory is read after the title, the tenth frame (the show has made
+// its first allocations), a frame well into the locating, the last locating
+// frame, the show's last frame and the result screen; its growth is taken
+// from the tenth frame to the show's last.
+const int settled_frame = 10;
+const int well_into_locating_frame = 100;
+
+std::string rss_frames()
+{
+    std::string list;
+    for (int frame : {title_frame, settled_frame, well_into_locating_frame, first_found_frame - 1,
+                      last_show_frame, result_frame})
+        list += (list.empty() ? "" : ",") + std::to_string(frame);
+    return list;
+}
 
 struct Folder {
     fs::path path;
@@ -140,7 +157,7 @@ int main(int argc, char **argv)
                         {{"LD_PRELOAD", probe.string() + ":" + driver.string()},
                          {"ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result()},
                          {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()},
-                         {"ORBITRAK_RSS_FRAMES", "1,10,100,251,350,352"},
+                         {"ORBITRAK_RSS_FRAMES", rss_frames()},
                          {"ORBITRAK_RSS_LOG", rss_log.string()}});
     int status = 0;
     rusage usage{};
@@ -153,7 +170,13 @@ int main(int argc, char **argv)
     std::ifstream in(rss_log);
     int frame = 0;
     long kilobytes = 0;
-    while (in >> frame >> kilobytes)
+    std::map<int, long> resident;
+    while (in >> frame >> kilobytes) {
         std::printf("rss_after_frame_%d_kb %ld\n", frame, kilobytes);
+        resident[frame] = kilobytes;
+    }
+    std::printf("rss_growth_from_frame %d\nrss_growth_to_frame %d\nrss_growth_kb %ld\n",
+                settled_frame, last_show_frame,
+                resident[last_show_frame] - resident[settled_frame]);
     return 0;
 }

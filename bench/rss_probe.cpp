@@ -1,5 +1,5 @@
 // Preloaded with the test driver by bench/run.sh: after the presented frames
-// listed in ORBITRAK_RSS_FRAMES (e.g. "10,350") it appends
+// listed in ORBITRAK_RSS_FRAMES (a list such as "1,10") it appends
 // "<frame> <VmRSS in kB>" to the file ORBITRAK_RSS_LOG.
 #include <SDL.h>
 

@@ -2,12 +2,17 @@
 # Builds the benchmarks in their own folder and prints the table: frame costs
 # beside their floors, start-up beside a bare start-up, resident memory over
 # a show, and callgrind's instruction counts with an estimate for the GP2X.
-# Usage: bench/run.sh [BUILD_DIR]  (default build-bench)
+# The show runs as the checks run it (the build's tests/run-show), and its
+# frames are the build's show-facts.
+# Usage: bench/run.sh [BUILD_DIR [ARM_BUILD_DIR]]  (default build-bench and
+# build-arm-bench, the second for bench/arm/instructions.sh)
 # Figures only: nothing here passes or fails on a time.
+# shellcheck disable=SC2154 # the show's facts, set by eval of show-facts
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
+arm_build=${2:-build-arm-bench}
 startup_runs=30
 repetitions=10
 
@@ -15,11 +20,15 @@ repetitions=10
 cmake -S . -B "$build" -DORBITRAK_PLATFORM=gp2x -DORBITRAK_BENCHMARKS=ON \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" -j2 --target frame_bench frame_instructions bare_startup \
-      orbitrak_rss_probe process_bench orbitrak orbitrak_test_driver > /dev/null
+      orbitrak_rss_probe process_bench orbitrak_show_runner > /dev/null
 build=$(cd "$build" && pwd)
 program="$build/bin/orbitrak.gpe"
 [ -x "$program" ] || program="$build/bin/orbitrak"
 driver="$build/tests/liborbitrak_test_driver.so"
+run_show="$build/tests/run-show"
+eval "$("$build/tests/show-facts" --shell)"
+# search_show() presents every frame after the title.
+search_show_frames=$((result_frame - title_frame))
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-bench-XXXXXX")
@@ -38,23 +47,26 @@ echo "start-up and memory ($startup_runs runs each)..." >&2
   "$build/bench/liborbitrak_rss_probe.so" "$root/data" > "$work/process.txt"
 
 echo "instruction counts (callgrind)..." >&2
-counted_frames=250
+counted_frames=$locating_frame_count
 counted_conversions=100
-callgrind_total() {
+callgrind() { # OUT ARGUMENTS...: valgrind's arguments after the tool and its output file
   out=$1
   shift
   valgrind --tool=callgrind --callgrind-out-file="$out" "$@" > /dev/null 2>&1
-  sed -n 's/^totals: *//p' "$out"
 }
-locating_ir=$(callgrind_total "$work/locating.cg" --toggle-collect=measured_work \
-  "$build/bench/frame_instructions" locating $counted_frames)
-conversion_ir=$(callgrind_total "$work/conversion.cg" --toggle-collect=measured_work \
-  "$build/bench/frame_instructions" conversion $counted_conversions)
-mkdir "$work/show"
-cp data/arial.ttf data/satellite.png "$work/show/"
-show_ir=$(cd "$work/show" && LD_PRELOAD="$driver" ORBITRAK_TEST_PRESS_AFTER=1,352 \
-  ORBITRAK_TEST_MENU="$work/show/no-menu" \
-  callgrind_total "$work/show.cg" "--toggle-collect=search_show()" "$program")
+total() {
+  sed -n 's/^totals: *//p' "$1"
+}
+callgrind "$work/locating.cg" --toggle-collect=measured_work \
+  "$build/bench/frame_instructions" locating "$counted_frames"
+callgrind "$work/conversion.cg" --toggle-collect=measured_work \
+  "$build/bench/frame_instructions" conversion $counted_conversions
+# The real executable's show as the checks run it, less the driver's frame log.
+"$run_show" --folder "$work/show" --no-frame-log -- valgrind --tool=callgrind \
+  --callgrind-out-file="$work/show.cg" "--toggle-collect=search_show()" "$program" > /dev/null
+locating_ir=$(total "$work/locating.cg")
+conversion_ir=$(total "$work/conversion.cg")
+show_ir=$(total "$work/show.cg")
 
 # The table. Frame costs are the medians of the thread's CPU time (the work
 # is all on the program's thread; SDL's audio thread is left out).
@@ -76,7 +88,7 @@ echo "|------------------------------------|--------------|--------------|------
 row "one locating frame" "$(median BM_ProgramLocatingFrame)" "$(median BM_FloorLocatingFrame)" ns
 row "one found frame" "$(median BM_ProgramFoundFrame)" "$(median BM_FloorFoundFrame)" ns
 row "the result screen" "$(median BM_ProgramResultScreen)" "$(median BM_FloorResultScreen)" ns
-row "whole search show (351 frames)" \
+row "whole search show ($search_show_frames frames)" \
   "$(median BM_ProgramSearchShow 2)" "$(median BM_FloorSearchShow 2)" ms
 row "start-up to first frame (median)" "$(value startup_program_median_ms)" \
   "$(value startup_bare_median_ms)" ms
@@ -87,24 +99,27 @@ echo
 echo "| memory of a full show               |          kB |"
 echo "|------------------------------------|-------------|"
 printf "| %-34s | %11s |\n" "peak resident (whole process)" "$(value show_peak_rss_kb)"
-for frame in 1 10 100 251 350 352; do
-  printf "| %-34s | %11s |\n" "resident after frame $frame" "$(value rss_after_frame_${frame}_kb)"
-done
-growth=$(($(value rss_after_frame_350_kb) - $(value rss_after_frame_10_kb)))
-printf "| %-34s | %11s |\n" "growth from frame 10 to frame 350" "$growth"
+sed -n 's/^rss_after_frame_\([0-9]*\)_kb /\1 /p' "$work/process.txt" |
+  while read -r frame kilobytes; do
+    printf "| %-34s | %11s |\n" "resident after frame $frame" "$kilobytes"
+  done
+printf "| %-34s | %11s |\n" \
+  "growth from frame $(value rss_growth_from_frame) to frame $(value rss_growth_to_frame)" \
+  "$(value rss_growth_kb)"
 
-awk -v loc="$locating_ir" -v nloc=$counted_frames -v conv="$conversion_ir" \
-    -v nconv=$counted_conversions -v show="$show_ir" 'BEGIN {
-  per_frame = loc / nloc; per_flip = conv / nconv; show_frames = 351
+awk -v loc="$locating_ir" -v nloc="$counted_frames" -v conv="$conversion_ir" \
+    -v nconv=$counted_conversions -v show="$show_ir" -v show_frames="$search_show_frames" \
+    -v locating_and_found="$show_frame_count" 'BEGIN {
+  per_frame = loc / nloc; per_flip = conv / nconv
   printf "\n| instructions (callgrind, x86-64)             |      count |\n"
   printf "|----------------------------------------------|------------|\n"
   printf "| %-44s | %10.0f |\n", "one locating frame (program functions)", per_frame
   printf "| %-44s | %10.0f |\n", "per frame of search_show() (real executable)", show / show_frames
   printf "| %-44s | %10.0f |\n", "32- to 16-bit conversion of the display", per_flip
-  printf "\nGP2X estimate: 350 frames x (%.0f + %.0f) instructions at 200 MHz:\n", per_frame, per_flip
+  printf "\nGP2X estimate: %d frames x (%.0f + %.0f) instructions at 200 MHz:\n", locating_and_found, per_frame, per_flip
   for (ipc = 0.6; ipc <= 0.81; ipc += 0.1)
     printf "  IPC %.1f: %.1f s for the locating and found frames\n", ipc,
-           350 * (per_frame + per_flip) / (ipc * 200e6)
+           locating_and_found * (per_frame + per_flip) / (ipc * 200e6)
   printf "Assumed: one ARM instruction per x86-64 instruction counted here; the\n"
   printf "ARM920T (no SIMD, 16 KB caches) retires 0.6-0.8 per cycle; the flip on the\n"
   printf "device costs the 32- to 16-bit conversion of the whole display (counted above\n"
@@ -115,6 +130,7 @@ awk -v loc="$locating_ir" -v nloc=$counted_frames -v conv="$conversion_ir" \
 # with the x86-64 figures above beside the ARM ones.
 if command -v qemu-arm > /dev/null && command -v arm-linux-gnueabi-g++ > /dev/null; then
   echo "ARM instruction counts (qemu-arm)..." >&2
-  X86_LOCATING_FRAME=$((locating_ir / counted_frames)) X86_SHOW_FRAME=$((show_ir / 351)) \
-    X86_FLIP=$((conversion_ir / counted_conversions)) bench/arm/instructions.sh
+  X86_LOCATING_FRAME=$((locating_ir / counted_frames)) \
+    X86_SHOW_FRAME=$((show_ir / search_show_frames)) \
+    X86_FLIP=$((conversion_ir / counted_conversions)) bench/arm/instructions.sh "$arm_build" "$build"
 fi

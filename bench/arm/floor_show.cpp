@@ -1,7 +1,7 @@
 // The floor of the whole show, for the ARM instruction counts: the start-up
-// and title screen, the 250 locating frames, the 100 found frames and the
-// result screen, made by the bare library calls (bench/floor.h), each
-// presented with SDL_Flip, where bench/arm/instructions.sh splits the count.
+// and title screen, the locating frames, the found frames and the result
+// screen, made by the bare library calls (bench/floor.h), each presented with
+// SDL_Flip, where bench/arm/instructions.sh splits the count.
 #include "constants.h"
 #include "floor.h"
 

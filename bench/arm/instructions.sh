@@ -9,14 +9,21 @@
 # 32-bit display to the 16-bit RGB565 screen, which the dummy driver skips),
 # and what these give for the show's length on the GP2X's 200 MHz ARM920T.
 # Counts are deterministic: the main thread's repeat to within a few dozen
-# instructions a frame (printed). Nothing here passes or fails.
+# instructions a frame (printed). Nothing here passes or fails. The runs go
+# through a native gp2x build's run-show, in a bare environment so that the
+# counts do not depend on the caller's, and the show's frames are that build's
+# show-facts.
 #
-# Usage: bench/arm/instructions.sh [BUILD_DIR]  (default build-arm-bench)
-# bench/run.sh passes its x86-64 callgrind figures in X86_LOCATING_FRAME,
-# X86_SHOW_FRAME and X86_FLIP to print beside them.
+# Usage: bench/arm/instructions.sh [BUILD_DIR [NATIVE_BUILD_DIR]]  (default
+# build-arm-bench and BUILD_DIR-native, made here when it is not a build)
+# bench/run.sh passes its own build as the native one, and its x86-64
+# callgrind figures in X86_LOCATING_FRAME, X86_SHOW_FRAME and X86_FLIP to
+# print beside them.
+# shellcheck disable=SC2154 # the show's facts, set by eval of show-facts
 set -e
 cd "$(dirname "$0")/../.."
 build=${1:-build-arm-bench}
+native=${2:-$build-native}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 cpu=arm926
@@ -51,6 +58,15 @@ plugin=$build/libframe_counter.so
 g++ -std=c++17 -O2 -Wall -Wextra -shared -fPIC -I"$header_dir" bench/arm/frame_counter.cpp \
     -o "$plugin"
 
+# --- The native runner and the show's facts --------------------------------------
+if [ ! -f "$native/CMakeCache.txt" ]; then
+    echo "configuring the native build in $native..." >&2
+    cmake -S . -B "$native" -DORBITRAK_PLATFORM=gp2x >/dev/null
+fi
+cmake --build "$native" -j2 --target orbitrak_show_runner >/dev/null
+run_show=$native/tests/run-show
+eval "$("$native/tests/show-facts" --shell)"
+
 # --- The ARM programs -------------------------------------------------------------
 echo "building the static ARM programs in $build..." >&2
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DORBITRAK_PLATFORM=gp2x \
@@ -64,11 +80,10 @@ conversion=$build/bench/arm/frame_instructions
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-arm-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cp data/arial.ttf data/satellite.png "$work/"
 
 # count OUT PROGRAM FUNCTION [ARGUMENTS...]: runs PROGRAM under the plugin,
-# split at the entries of FUNCTION (its name as nm -C shows it), in a bare
-# environment so that the counts do not depend on the caller's.
+# split at the entries of FUNCTION (its name as nm -C shows it), as run-show
+# runs the show: the program's driver is linked in.
 count() {
     out=$1
     counted=$2
@@ -79,9 +94,8 @@ count() {
         exit 1
     }
     shift 3
-    (cd "$work" && env -i SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        ORBITRAK_TEST_PRESS_AFTER=1,352 ORBITRAK_TEST_MENU="$work/no-menu" \
-        qemu-arm -cpu $cpu -plugin "$plugin,split=$address,out=$out" "$counted" "$@" >/dev/null)
+    "$run_show" --folder "$work/run" --bare --no-frame-log --driver none -- \
+        qemu-arm -cpu $cpu -plugin "$plugin,split=$address,out=$out" "$counted" "$@" >/dev/null
 }
 
 echo "counting (qemu-arm -cpu $cpu)..." >&2
@@ -99,6 +113,11 @@ repeat() {
 
 awk -v program_repeat="$(repeat program)" -v floor_repeat="$(repeat floor)" \
     -v conversions=$conversions -v clock=$clock_hz -v cpu=$cpu \
+    -v title="$title_frame" -v first_show="$first_show_frame" \
+    -v last_locating="$last_locating_frame" -v first_found="$first_found_frame" \
+    -v last_show="$last_show_frame" -v result="$result_frame" \
+    -v locating_count="$locating_frame_count" -v found_count="$found_frame_count" \
+    -v run_count="$run_frame_count" \
     -v x86_locating="${X86_LOCATING_FRAME:-}" -v x86_show="${X86_SHOW_FRAME:-}" \
     -v x86_flip="${X86_FLIP:-}" '
 FILENAME ~ /program-1$/ && $1 == "segment" { p[$2] = $3; np = $2 + 1 }
@@ -106,28 +125,38 @@ FILENAME ~ /program-1$/ && $1 == "thread" { pt[$2] = $3 }
 FILENAME ~ /floor-1$/ && $1 == "segment" { f[$2] = $3; nf = $2 + 1 }
 FILENAME ~ /floor-1$/ && $1 == "thread" { ft[$2] = $3 }
 FILENAME ~ /conversion$/ && $1 == "segment" && $2 == 1 { flip = $3 / conversions }
+function seg(frame) { return frame - 1 }
 function sum(a, from, to,   s, i) { s = 0; for (i = from; i <= to; ++i) s += a[i]; return s }
 function row(what, program, floor) {
     printf "| %-44s | %11.0f | %11.0f | %6.3f |\n", what, program, floor, program / floor
 }
 END {
-    # Segment k runs from the entry of present k to that of present k+1:
-    # segment 0 is the start-up and the title screen, segments 1-250 the
-    # locating frames, 251-350 the found frames, 351 the result screen.
-    if (np != 353 || nf != 353) {
-        printf "unexpected segment counts: program %d, floor %d (353 each)\n", np, nf
+    # Segment k runs from the entry of present k to that of present k+1, so
+    # frame k+1 of the run is made in segment k (seg): segment 0 is the
+    # start-up and the title screen, then come the locating frames, the found
+    # frames and the result screen, and the last segment follows the result.
+    if (np != run_count + 1 || nf != run_count + 1) {
+        printf "unexpected segment counts: program %d, floor %d (%d each)\n", np, nf, run_count + 1
         exit 1
     }
+    # The locating and the found frames after the first of each, and the show.
+    locating_from = seg(first_show + 1); locating_to = seg(last_locating)
+    found_from = seg(first_found + 1); found_to = seg(last_show)
+    show_from = seg(first_show); show_to = seg(result); shown = result - title
     print ""
     printf "| ARM instructions per frame (qemu-arm -cpu %s) |     program |       floor |  ratio |\n", cpu
     print "|----------------------------------------------|-------------|-------------|--------|"
     row("start-up to the title screen", p[0], f[0])
-    row("first locating frame (with the button wait)", p[1], f[1])
-    row("locating frame (mean of frames 2-250)", sum(p, 2, 250) / 249, sum(f, 2, 250) / 249)
-    row("first found frame", p[251], f[251])
-    row("found frame (mean of frames 2-100)", sum(p, 252, 350) / 99, sum(f, 252, 350) / 99)
-    row("result screen", p[351], f[351])
-    row("the 351 frames of the show", sum(p, 1, 351), sum(f, 1, 351))
+    row("first locating frame (with the button wait)", p[seg(first_show)], f[seg(first_show)])
+    row(sprintf("locating frame (mean of frames 2-%d)", locating_count),
+        sum(p, locating_from, locating_to) / (locating_count - 1),
+        sum(f, locating_from, locating_to) / (locating_count - 1))
+    row("first found frame", p[seg(first_found)], f[seg(first_found)])
+    row(sprintf("found frame (mean of frames 2-%d)", found_count),
+        sum(p, found_from, found_to) / (found_count - 1),
+        sum(f, found_from, found_to) / (found_count - 1))
+    row("result screen", p[seg(result)], f[seg(result)])
+    row(sprintf("the %d frames of the show", shown), sum(p, show_from, show_to), sum(f, show_from, show_to))
     row("whole run, main thread, start to exit", pt[0], ft[0])
     other = 0; for (t in pt) if (t != 0) other += pt[t]
     print "The program is the static copy with the test driver linked in (tests/arm/device/):"
@@ -137,9 +166,9 @@ END {
     printf "\n| the device'\''s flip (dummy flip: none)         | instructions |\n"
     print "|----------------------------------------------|--------------|"
     printf "| %-44s | %12.0f |\n", "320x240 32-bit to RGB565 conversion (SDL)", flip
-    show = sum(p, 1, 351) + 351 * flip
-    locating = sum(p, 2, 250) / 249 + flip
-    printf "\nGP2X estimate: %.0f instructions for the 351 frames with their flips, at %d MHz:\n", show, clock / 1e6
+    show = sum(p, show_from, show_to) + shown * flip
+    locating = sum(p, locating_from, locating_to) / (locating_count - 1) + flip
+    printf "\nGP2X estimate: %.0f instructions for the %d frames with their flips, at %d MHz:\n", show, shown, clock / 1e6
     for (ipc = 0.4; ipc <= 0.81; ipc += 0.2)
         printf "  IPC %.1f: show %.1f s (a locating frame %.1f ms, %.0f frames/s); start-up to title %.2f s\n",
                ipc, show / (ipc * clock), 1000 * locating / (ipc * clock), ipc * clock / locating,
@@ -152,8 +181,9 @@ END {
     if (x86_locating != "") {
         printf "\n| per frame                                    |         ARM | x86-64 (callgrind) | ARM/x86 |\n"
         print "|----------------------------------------------|-------------|--------------------|---------|"
-        printf "| %-44s | %11.0f | %18.0f | %7.3f |\n", "locating frame (program functions)", sum(p, 2, 250) / 249, x86_locating, sum(p, 2, 250) / 249 / x86_locating
-        printf "| %-44s | %11.0f | %18.0f | %7.3f |\n", "frame of the search show (real executable)", sum(p, 1, 351) / 351, x86_show, sum(p, 1, 351) / 351 / x86_show
+        locating = sum(p, locating_from, locating_to) / (locating_count - 1)
+        printf "| %-44s | %11.0f | %18.0f | %7.3f |\n", "locating frame (program functions)", locating, x86_locating, locating / x86_locating
+        printf "| %-44s | %11.0f | %18.0f | %7.3f |\n", "frame of the search show (real executable)", sum(p, show_from, show_to) / shown, x86_show, sum(p, show_from, show_to) / shown / x86_show
         printf "| %-44s | %11.0f | %18.0f | %7.3f |\n", "32- to 16-bit conversion of the display", flip, x86_flip, flip / x86_flip
     }
 }' "$work/program-1" "$work/floor-1" "$work/conversion"
