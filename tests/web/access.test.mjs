@@ -8,18 +8,21 @@
 // page and come back to, from the back/forward cache.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
-// ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for show.test.mjs.
+// ORBITRAK_SHOW_FACTS, ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for
+// show.test.mjs.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {address, browserName, serve, startBrowser} from './browser.mjs';
-import {presented, resultFrame, titleFrame, waitForFrame as waitForFrameOf, waitMs,
-        watchFrames} from './watch.mjs';
+import {firstShowFrame, locatingFrame, resultFrame, titleFrame} from './facts.mjs';
+import {presented, waitForFrame as waitForFrameOf, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const keyHoldMs = 100;
+// A frame well into the locating.
+const inTheAnimation = locatingFrame(0.4);
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 // The words of each screen, as a screen reader should hear them: the
@@ -225,9 +228,9 @@ test('a gamepad the browser shows only after a press plays the show from that pr
     await pad(0, true); // A: the press that shows the pad
     await sleep(keyHoldMs);
     await pad(0, false);
-    await waitForFrame(titleFrame + 1, padPage);
+    await waitForFrame(firstShowFrame, padPage);
     // B tapped during the animation is never seen: the result screen waits.
-    await waitForFrame(100, padPage);
+    await waitForFrame(inTheAnimation, padPage);
     await pad(1, true);
     await sleep(keyHoldMs);
     await pad(1, false);
@@ -249,7 +252,7 @@ test('a gamepad the browser shows only after a press plays the show from that pr
 test('back from another page, the page comes from the back/forward cache and the show goes on', async (t) => {
   await pressForNewShow('Enter');
   await page.keyboard.press('KeyK', {delay: keyHoldMs});
-  await waitForFrame(100);
+  await waitForFrame(inTheAnimation);
   await page.goto(new URL('arial.ttf.LICENSE', address(server)).href);
   await sleep(500);
   // Back as the browser's button goes (page.goBack would wait for a load,
@@ -265,7 +268,7 @@ test('back from another page, the page comes from the back/forward cache and the
   }));
   t.diagnostic(`back at frame ${back.frames}; page shows (persisted): ${JSON.stringify(back.shows)}`);
   assert.deepEqual(back.shows, [false, true], `not from the cache: ${JSON.stringify(back.notRestored)}`);
-  assert.ok(back.frames >= 100 && back.frames < resultFrame, `back at frame ${back.frames}`);
+  assert.ok(back.frames >= inTheAnimation && back.frames < resultFrame, `back at frame ${back.frames}`);
   await waitForFrame(resultFrame);
   await page.keyboard.press('KeyK', {delay: keyHoldMs});
   await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});

@@ -3,6 +3,7 @@
 // native one.
 import fs from 'node:fs';
 import path from 'node:path';
+import {savedFrameName} from './facts.mjs';
 
 export const width = 320;
 export const height = 240;
@@ -35,9 +36,9 @@ export function readBmp(file) {
 }
 
 // Frame `number` of the native program's, as the test driver saved it in
-// folder: frame-001.bmp for the title.
+// folder (under the name facts.mjs gives).
 export function readNativeFrame(folder, number) {
-  return readBmp(path.join(folder, `frame-${String(number).padStart(3, '0')}.bmp`));
+  return readBmp(path.join(folder, savedFrameName(number)));
 }
 
 // The canvas's RGBA bytes, as the page hands them over, without the alpha.

@@ -6,8 +6,8 @@
 // site caught halfway through an upload is never cached as a build.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes (it is
-// copied, never changed); CHROMIUM; ORBITRAK_WEB_SHOTS=DIR keeps a screenshot
-// of the page played offline.
+// copied, never changed); ORBITRAK_SHOW_FACTS, as for show.test.mjs; CHROMIUM;
+// ORBITRAK_WEB_SHOTS=DIR keeps a screenshot of the page played offline.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -16,6 +16,7 @@ import path from 'node:path';
 import {address, serve, startChromium, stopServing} from './browser.mjs';
 import {markProgramFiles, sha256, writeWorker} from './builds.mjs';
 import {firstVisitBudget, gzippedSize} from './bytes.mjs';
+import {midShowFrame, titleFrame} from './facts.mjs';
 import {keepShot, presented, waitForFrame, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
@@ -71,7 +72,7 @@ function cachesSeen() {
 
 test('the first visit: each program file downloaded once, within the budget', async (t) => {
   await page.goto(`${address(server)}${subfolder.slice(1)}`);
-  await waitForFrame(page, 1);
+  await waitForFrame(page, titleFrame);
   await page.waitForNetworkIdle({idleTime: 500, timeout: waitMs});
   const names = requests.map(fileOf);
   for (const file of programFiles) {
@@ -91,9 +92,9 @@ test('with the network gone, the page loads again and plays', async (t) => {
   requests = [];
   await page.setOfflineMode(true);
   await page.reload();
-  await waitForFrame(page, 1);
+  await waitForFrame(page, titleFrame);
   await page.keyboard.press('Enter', {delay: keyHoldMs});
-  await waitForFrame(page, 150);
+  await waitForFrame(page, midShowFrame);
   keepShot('offline', await page.screenshot({type: 'png'}));
   t.diagnostic(`requests while offline, all refused: ${requests.join(' ') || 'none'}`);
   assert.ok(requests.every((requested) => requested === `${subfolder}service-worker.js`),
@@ -149,7 +150,7 @@ test('a new build: cached whole while the old page keeps the old files, then rep
   const [oldCache] = (await cachesSeen()).names;
   const {version} = writeNewBuild(site);
   await page.reload();
-  await waitForFrame(page, 1);
+  await waitForFrame(page, titleFrame);
   await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.waiting != null,
                              {timeout: waitMs, polling: 100});
   assert.deepEqual(await buildsSeen(), {page: 'A', program: 'A'}, 'a mix while the new build waits');
@@ -161,14 +162,14 @@ test('a new build: cached whole while the old page keeps the old files, then rep
   await page.keyboard.press('Escape', {delay: keyHoldMs});
   await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
   await Promise.all([page.waitForNavigation(), page.click('#again')]);
-  await waitForFrame(page, 1);
+  await waitForFrame(page, titleFrame);
   assert.deepEqual(await buildsSeen(), {page: 'B', program: 'B'});
   const seen = await cachesSeen();
   assert.equal(seen.names.length, 1);
   assert.notEqual(seen.names[0], oldCache);
   assert.ok(seen.names[0].endsWith(version), seen.names[0]);
   assert.deepEqual(await filesNotCached(page, seen.names[0], site), [], 'files not the new build\'s');
-  assert.ok(await presented(page) >= 1);
+  assert.ok(await presented(page) >= titleFrame);
 });
 
 // An upload caught halfway, on a server of its own (another origin, another
@@ -184,7 +185,7 @@ test('half an upload: never cached as a build; the whole upload is', async (t) =
   try {
     await visit.evaluateOnNewDocument(watchFrames, []);
     await visit.goto(address(halfwayServer));
-    await waitForFrame(visit, 1);
+    await waitForFrame(visit, titleFrame);
     const kept = await visit.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       return {caches: await caches.keys(), controlled: navigator.serviceWorker.controller !== null,
@@ -197,7 +198,7 @@ test('half an upload: never cached as a build; the whole upload is', async (t) =
     const {version} = writeWorker(halfway);
     await visit.reload();
     await visit.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: waitMs});
-    await waitForFrame(visit, 1);
+    await waitForFrame(visit, titleFrame);
     const names = await visit.evaluate(() => caches.keys());
     assert.equal(names.length, 1);
     assert.ok(names[0].endsWith(version), names[0]);

@@ -6,20 +6,20 @@
 // starts the show and ends the result; and the frames are the native ones, as
 // on the desktop.
 //
-// Environment: ORBITRAK_WEB_DIR, ORBITRAK_NATIVE_FRAMES, CHROMIUM, as for
-// show.test.mjs; ORBITRAK_WEB_SHOTS=DIR keeps the screenshots.
+// Environment: ORBITRAK_WEB_DIR, ORBITRAK_NATIVE_FRAMES, ORBITRAK_SHOW_FACTS,
+// CHROMIUM, as for show.test.mjs; ORBITRAK_WEB_SHOTS=DIR keeps the screenshots.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {address, serve, startChromium} from './browser.mjs';
 import {compareWithNative, readNativeFrame} from './frames.mjs';
-import {keepShot, keptFrame, lookAtPicture, presented, resultFrame, titleFrame,
-        waitForFrame, waitMs, watchFrames} from './watch.mjs';
+import {halfwayLocatingFrame, lastShowFrame, resultFrame, titleFrame} from './facts.mjs';
+import {keepShot, keptFrame, lookAtPicture, presented, waitForFrame, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const nativeDir = process.env.ORBITRAK_NATIVE_FRAMES;
 
 // The title, a locating frame, the found hold's last, the result.
-const comparedFrames = [titleFrame, 126, resultFrame - 1, resultFrame];
+const comparedFrames = [titleFrame, halfwayLocatingFrame, lastShowFrame, resultFrame];
 
 // The phone, and the whole scales expected: upright, 3 screen pixels to the
 // program's pixel fill 960 of the 1170 across (4 would not fit at all); on

@@ -5,12 +5,13 @@
 // during the show, which do not skip the result screen.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
-// ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for show.test.mjs.
+// ORBITRAK_SHOW_FACTS, ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for
+// show.test.mjs.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {address, serve, startBrowser} from './browser.mjs';
-import {presented, resultFrame, titleFrame, waitForFrame as waitForFrameOf, waitMs,
-        watchFrames} from './watch.mjs';
+import {firstShowFrame, foundFrame, locatingFrame, midShowFrame, resultFrame, titleFrame} from './facts.mjs';
+import {presented, waitForFrame as waitForFrameOf, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 
@@ -22,7 +23,7 @@ const webDir = process.env.ORBITRAK_WEB_DIR;
 // only after the hold would lose). Counts the program's yields to the browser
 // while it waits for a button (each poll that finds nothing sleeps on a short
 // timer) after the result screen.
-function watchPresses(resultFrame) {
+function watchPresses(titleFrame, resultFrame) {
   window.orbitrakPresses = {yieldsOnResult: 0};
   const setTimer = window.setTimeout;
   window.setTimeout = function (callback, delay, ...rest) {
@@ -30,8 +31,9 @@ function watchPresses(resultFrame) {
     return setTimer.call(window, callback, delay, ...rest);
   };
   document.addEventListener('orbitrak-frame', (event) => {
-    const taps = sessionStorage.getItem('orbitrakTapOn') ?? '{"1": {"key": "k", "code": "KeyK", "keyCode": 75}}';
-    const tap = JSON.parse(taps)[event.detail];
+    const taps = sessionStorage.getItem('orbitrakTapOn');
+    const tap = taps ? JSON.parse(taps)[event.detail] :
+      event.detail === titleFrame && {key: 'k', code: 'KeyK', keyCode: 75};
     if (tap) {
       for (const type of ['keydown', 'keyup']) {
         const key = new KeyboardEvent(type, {key: tap.key, code: tap.code, bubbles: true});
@@ -85,7 +87,7 @@ before(async () => {
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.setViewport({width: 1000, height: 800, hasTouch: true});
   await page.evaluateOnNewDocument(watchFrames, []);
-  await page.evaluateOnNewDocument(watchPresses, resultFrame);
+  await page.evaluateOnNewDocument(watchPresses, titleFrame, resultFrame);
   await page.goto(address(server));
 });
 
@@ -95,11 +97,11 @@ after(async () => {
 });
 
 test('a key tapped while the title\'s frame is held starts the show', async () => {
-  await waitForFrame(titleFrame + 1);
+  await waitForFrame(firstShowFrame);
 });
 
 test('taps, clicks and touches during the show do not skip the result screen; a key tap ends it', async (t) => {
-  for (const frame of [50, 150, 300]) {
+  for (const frame of [locatingFrame(0.2), midShowFrame, foundFrame(0.5)]) {
     await waitForFrame(frame);
     for (const press of Object.values(inputs)) await press();
   }
@@ -119,7 +121,7 @@ for (const [start, end] of [['click', 'touchTap'], ['touchTap', 'click'], ['keyT
   test(`a ${start} starts the show, a ${end} ends the result screen`, async () => {
     await playAgain();
     await inputs[start]();
-    await waitForFrame(titleFrame + 1);
+    await waitForFrame(firstShowFrame);
     await waitForFrame(resultFrame);
     await inputs[end]();
     await showEnded();

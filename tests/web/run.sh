@@ -14,8 +14,9 @@
 # with FAIL.
 #
 # Usage: tests/web/run.sh WEB_BUILD_DIR GP2X_BUILD_DIR
-#   GP2X_BUILD_DIR  a native build of the device's platform with the program and
-#                   the test driver built (tests/run-all.sh's build-gp2x)
+#   GP2X_BUILD_DIR  a native build of the device's platform with the program, the
+#                   test driver and the show's runner and facts built
+#                   (tests/run-all.sh's build-gp2x), whose facts the tests read
 set -e
 if [ $# -ne 2 ]; then
     echo "usage: $0 WEB_BUILD_DIR GP2X_BUILD_DIR" >&2
@@ -31,9 +32,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-web-test-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$source_dir/tools/record-show.sh" "$gp2x_build" "$work/frames"
 
+"$gp2x_build/tests/show-facts" --json >"$work/show-facts.json"
+
 cd "$source_dir/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
-export ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames"
+export ORBITRAK_WEB_DIR="$web_build/site" ORBITRAK_NATIVE_FRAMES="$work/frames" \
+    ORBITRAK_SHOW_FACTS="$work/show-facts.json"
 
 # run_in BROWSER NAME TEST...: the tests in one browser, their output kept in
 # $work/BROWSER.out; false when any fails, with a line that names them.

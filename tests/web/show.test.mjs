@@ -11,9 +11,9 @@
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
 // ORBITRAK_NATIVE_FRAMES, the native gp2x-platform build's frames of one
-// show (frame-NNN.bmp); ORBITRAK_BROWSER, chromium (the default) or firefox;
-// CHROMIUM or FIREFOX, the browser's program (default /usr/bin/chromium,
-// /usr/bin/firefox-esr).
+// show; ORBITRAK_SHOW_FACTS, the file of that build's show facts (facts.mjs);
+// ORBITRAK_BROWSER, chromium (the default) or firefox; CHROMIUM or FIREFOX,
+// the browser's program (default /usr/bin/chromium, /usr/bin/firefox-esr).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -21,15 +21,17 @@ import os from 'node:os';
 import path from 'node:path';
 import {address, serve, startBrowser} from './browser.mjs';
 import {compareWithNative, fromRgba, onTextRamp, pixel, readNativeFrame, width} from './frames.mjs';
-import {firstFoundFrame, keptFrame, magentaSeen, presented, presentedTimes, resultFrame, titleFrame,
-        waitForFrame as waitForFrameOf, waitMs, watchFrames} from './watch.mjs';
+import {firstFoundFrame, firstShowFrame, halfwayLocatingFrame, lastLocatingFrame, lastShowFrame, locatingFrame,
+        resultFrame, titleFrame} from './facts.mjs';
+import {keptFrame, magentaSeen, presented, presentedTimes, waitForFrame as waitForFrameOf, waitMs,
+        watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 const nativeDir = process.env.ORBITRAK_NATIVE_FRAMES;
 
-// Frames of the show looked at (watch.mjs numbers them).
-const locatingFrames = [titleFrame + 1, 101, 126, firstFoundFrame - 1];
-const foundFrames = [firstFoundFrame, resultFrame - 1];
+// Frames of the show looked at (facts.mjs numbers them).
+const locatingFrames = [firstShowFrame, locatingFrame(0.4), halfwayLocatingFrame, lastLocatingFrame];
+const foundFrames = [firstFoundFrame, lastShowFrame];
 const keptFrames = [titleFrame, ...locatingFrames, ...foundFrames, resultFrame];
 
 // A press as a person makes it: the key is held for a moment.
@@ -163,7 +165,7 @@ test('the page shows the picture at a whole scale, without smoothing; F11 for fu
   await page.keyboard.press('F11', {delay: keyHoldMs});
   await page.waitForFunction(() => document.fullscreenElement === null, {timeout: waitMs});
   assert.deepEqual(await shown(), {width: 640, height: 480, fullscreen: null, fits: 3});
-  assert.equal(await framesPresented(), 1, 'F11 is not one of the device\'s buttons');
+  assert.equal(await framesPresented(), titleFrame, 'F11 is not one of the device\'s buttons');
 });
 
 test('after Return: the satellite moves right, never with its key colour', async (t) => {
@@ -221,12 +223,13 @@ test('Play again starts the show anew; Escape in the animation ends it', async (
   await Promise.all([page.waitForNavigation(), page.click('#again')]);
   await waitForFrame(titleFrame);
   await page.keyboard.press('Enter', {delay: keyHoldMs});
-  await waitForFrame(50);
+  const inTheAnimation = locatingFrame(0.2);
+  await waitForFrame(inTheAnimation);
   await page.keyboard.press('Escape', {delay: keyHoldMs});
   await page.waitForSelector('#end:not([hidden])', {timeout: waitMs});
   assert.match(await page.$eval('#end-line', (e) => e.textContent), /The show has ended\./);
   const presented = await framesPresented();
-  assert.ok(presented >= 50 && presented < foundFrames[0], `${presented} frames presented`);
+  assert.ok(presented >= inTheAnimation && presented < firstFoundFrame, `${presented} frames presented`);
   // The program has ended: no wake-up of it is pending, so no frame can follow.
   await waitUntilNothingPending();
   assert.equal(await framesPresented(), presented, 'frames presented after the end');

@@ -9,12 +9,14 @@
 // opens its audio without the page making an AudioContext.
 //
 // Environment: ORBITRAK_WEB_DIR, the folder tools/make-web.sh writes;
-// ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for show.test.mjs.
+// ORBITRAK_SHOW_FACTS, ORBITRAK_BROWSER, CHROMIUM, FIREFOX, as for
+// show.test.mjs.
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {address, serve, startBrowser, stopServing} from './browser.mjs';
 import {pageStallSeconds, workerOf} from './builds.mjs';
-import {presented, titleFrame, waitMs, watchFrames} from './watch.mjs';
+import {titleFrame} from './facts.mjs';
+import {presented, waitMs, watchFrames} from './watch.mjs';
 
 const webDir = process.env.ORBITRAK_WEB_DIR;
 

@@ -6,13 +6,6 @@ import {fromRgba} from './frames.mjs';
 
 export const waitMs = 30000;
 
-// The frames of a run, numbered as every test numbers them
-// (tests/support/frame_numbers.h): from 1, in the order the program presents
-// them: the title, 250 of locating, 100 of the found hold, the result.
-export const titleFrame = 1;
-export const firstFoundFrame = 252;
-export const resultFrame = 352;
-
 // Runs in the page before its own scripts: on each frame the program presents
 // (the canvas's "orbitrak-frame" event, while the frame is on the canvas)
 // notes its number and time, keeps those asked for as base64 RGBA and, with
