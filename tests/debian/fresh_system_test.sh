@@ -14,10 +14,12 @@
 #  - `apt-get purge orbitrak` leaves no file of the package behind.
 # The fresh system is made once per suite and kept, untouched
 # (fresh_root.sh), with the packages apt has downloaded beside it; each run
-# works on a copy. Needs root and the network.
+# works on a copy. The show runs through run-show, beside the test driver,
+# whose build's show-facts it takes its frames from. Needs root and the network.
 # Usage: fresh_system_test.sh DEB TEST_DRIVER [SUITE]
 #   SUITE: the Debian release to install into (bookworm, trixie); by default
 #   the one this system runs. A package made on Debian 12 installs into both.
+# shellcheck disable=SC2154 # the show's facts, set by eval of run-show's output
 set -eu
 . "$(dirname "$0")/../../tools/lib/shell.sh"
 
@@ -31,12 +33,12 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 deb=$(realpath "$1")
 driver=$(realpath "$2")
+run_show=$(dirname "$driver")/run-show
 # shellcheck source=/dev/null # the system's own
 suite=${3:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
 mirror=http://deb.debian.org/debian
 package=orbitrak
 version=$(dpkg-deb -f "$deb" Version)
-show_frames=352          # the title, the search, the found hold and the result
 user_id=65534:65534      # nobody:nogroup on every Debian system
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games # /etc/profile's
 font_link=/usr/share/games/orbitrak/arial.ttf
@@ -60,10 +62,9 @@ say "copying the fresh $suite system"
 cp -a "$pristine" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
-mkdir -p "$root/tmp/package" "$root/tmp/driver" "$root/tmp/elsewhere"
+mkdir -p "$root/tmp/package" "$root/tmp/driver"
 cp "$deb" "$root/tmp/package/"
 cp "$driver" "$root/tmp/driver/"
-chmod 777 "$root/tmp/elsewhere"
 find "$root" -xdev | sed "s|^$root||" | sort >"$work/before-install"
 
 # Runs a command as root in the fresh system.
@@ -115,25 +116,22 @@ check_font() {
     say "  $font_link -> $font ($owner $(in_system dpkg-query -W -f '${Version}' "$owner"))"
 }
 
+# The whole show, started by a user, as as_user starts a command, from a folder
+# of the user's (/tmp/elsewhere/work, without the data files), with the
+# tests' driver pressing after the title and the result. chroot by its path:
+# a user's PATH has no sbin.
 show() {
     say "the whole show, from another folder"
-    rm -f "$root/tmp/elsewhere/frames.log"
-    status=0
-    as_user SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        LD_PRELOAD="/tmp/driver/$(basename "$driver")" \
-        ORBITRAK_TEST_PRESS_AFTER=1,$show_frames \
-        ORBITRAK_TEST_FRAME_LOG=/tmp/elsewhere/frames.log \
-        timeout -s KILL 120 sh -c 'cd /tmp/elsewhere && exec orbitrak' >"$work/show.log" 2>&1 ||
-        status=$?
-    [ "$status" -eq 0 ] || {
-        cat "$work/show.log"
-        stop "the show ended with status $status"
-    }
-    [ -f "$root/tmp/elsewhere/frames.log" ] || stop "no frame presented: the test driver was not loaded"
-    frames=$(awk -v expected=1 '$1 != expected { exit } { ++expected } END { print expected - 1 }' \
-        "$root/tmp/elsewhere/frames.log")
-    [ "$frames" -eq "$show_frames" ] || stop "frames 1 to $frames of $show_frames presented in order"
-    say "  $show_frames frames, exit status 0: $(head -n 1 "$work/show.log")"
+    whole=0
+    run=$("$run_show" --folder "$root/tmp/elsewhere" --root "$root" --bare --no-data \
+        --set PATH=$user_path --set HOME=/tmp --driver "/tmp/driver/$(basename "$driver")" \
+        --bound 120 --whole-show \
+        -- "$(command -v chroot)" --userspec=$user_id "$root" sh -c 'cd /tmp/elsewhere/work && exec orbitrak') ||
+        whole=$?
+    eval "$run"
+    [ "$frames" -ne 0 ] || stop "no frame presented: the test driver was not loaded: $(cat "$folder/errors")"
+    [ $whole -eq 0 ] || stop "the show ended with status $status after $frames frames"
+    say "  $frames frames, exit status 0: $(head -n 1 "$folder/output")"
 }
 
 check_font
