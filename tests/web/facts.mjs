@@ -55,8 +55,8 @@ export function foundFrame(share) {
   return firstFoundFrame - 1 + Math.round(share * foundFrameCount);
 }
 
-// The file a frame is saved as (the driver's printf format): frame-001.bmp
-// for the title.
+// The file a frame is saved as: the driver's printf format (its %0Nd) with
+// the frame's number.
 export function savedFrameName(number) {
   return savedFrameFormat.replace(/%0?(\d*)d/, (_, digits) => String(number).padStart(Number(digits), '0'));
 }
