@@ -141,24 +141,9 @@ fs::path data_dir()
     return path_from_environment("ORBITRAK_DATA_DIR");
 }
 
-ScratchFolder::ScratchFolder(const std::string &name)
-{
-    std::string pattern = (fs::temp_directory_path() / ("orbitrak-" + name + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder from " + pattern);
-    path = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
 void copy_data_files(const fs::path &folder)
 {
-    for (const char *name : {"arial.ttf", "satellite.png", "orbitrak.png"})
-        fs::copy_file(data_dir() / name, folder / name, fs::copy_options::overwrite_existing);
+    copy_data_files(data_dir(), folder);
 }
 
 namespace {
@@ -166,69 +151,39 @@ namespace {
 // Starts `executable` (looked up on PATH where it has no slash) with the given
 // arguments and environment in folder, as StartOptions says.
 ProgramProcess start_process(const std::string &executable, std::vector<std::string> arguments,
-                             const std::map<std::string, std::string> &environment,
-                             const fs::path &folder, const StartOptions &options)
+                             const Environment &environment, const fs::path &folder,
+                             const StartOptions &options)
 {
-    std::vector<std::string> entries;
-    for (const auto &[name, value] : environment)
-        entries.push_back(name + "=" + value);
-    std::vector<char *> envp;
-    for (std::string &entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    Start start;
+    start.command = std::move(arguments);
+    start.command.insert(start.command.begin(), executable);
+    start.environment = environment;
+    start.folder = folder;
+    start.stderr_to_stdout = options.stderr_to_stdout;
+    start.stderr_closed = options.stderr_closed;
+    start.stdin_empty = true;
+    // The program starts as from a menu: nothing blocked, the two interrupt
+    // signals as the test asks, whatever the test runner inherited.
+    start.interrupt_signals = options.interrupt_signals_ignored ? InterruptSignals::ignored
+                                                                : InterruptSignals::default_action;
 
     ProgramProcess process;
     int pipe_ends[2] = {-1, -1};
     if (options.stdout_to_pipe) {
         if (pipe2(pipe_ends, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot make a pipe for standard output");
+        start.stdout_descriptor = pipe_ends[1];
     } else if (options.stdout_device.empty()) {
         process.stdout_file = folder / ".stdout";
+        start.stdout_file = process.stdout_file;
+    } else {
+        start.stdout_file = options.stdout_device;
     }
     if (options.capture_stderr)
         process.stderr_file = errors_on_failure().next_file();
-    arguments.insert(arguments.begin(), executable);
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::string output = options.stdout_device.empty() ? process.stdout_file.string()
-                                                       : options.stdout_device.string();
-    std::string errors = process.stderr_file.string();
-    std::string working_folder = folder.string();
-    void (*interrupt_action)(int) = options.interrupt_signals_ignored ? SIG_IGN : SIG_DFL;
+    start.stderr_file = process.stderr_file;
 
-    process.pid = fork();
-    if (process.pid < 0)
-        throw std::runtime_error("fork failed");
-    if (process.pid == 0) {
-        // Only async-signal-safe calls from here: the test may have threads.
-        int out = options.stdout_to_pipe
-                      ? pipe_ends[1]
-                      : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(working_folder.c_str()) != 0)
-            _exit(127);
-        if (!errors.empty()) {
-            int error_file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (error_file < 0 || dup2(error_file, STDERR_FILENO) < 0)
-                _exit(127);
-        }
-        if (options.stderr_to_stdout && dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
-            _exit(127);
-        int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, STDIN_FILENO);
-        if (options.stderr_closed)
-            close(STDERR_FILENO);
-        // The program starts as from a menu: nothing blocked, the two
-        // interrupt signals as the test asks, whatever the test runner inherited.
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGINT, interrupt_action);
-        signal(SIGTERM, interrupt_action);
-        execvpe(executable.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
+    process.pid = start_in_folder(start);
     if (options.stdout_to_pipe) {
         close(pipe_ends[1]);
         fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
@@ -237,35 +192,18 @@ ProgramProcess start_process(const std::string &executable, std::vector<std::str
     return process;
 }
 
-// The test's own environment.
-std::map<std::string, std::string> test_environment()
-{
-    std::map<std::string, std::string> environment;
-    for (char **entry = environ; *entry != nullptr; ++entry) {
-        std::string text = *entry;
-        size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    return environment;
-}
-
 } // namespace
 
 std::map<std::string, std::string>
 program_environment(const std::map<std::string, std::string> &variables)
 {
-    std::map<std::string, std::string> environment = test_environment();
-    environment["SDL_VIDEODRIVER"] = "dummy";
-    environment["SDL_AUDIODRIVER"] = "dummy";
-    environment["LD_PRELOAD"] = test_driver_path().string();
-    for (const auto &[name, value] : variables) {
-        if (value.empty())
-            environment.erase(name);
-        else
-            environment[name] = value;
-    }
-    return environment;
+    Driving driving;
+    driving.driver = test_driver_path();
+    // Each test asks for its own presses, frame log and menu.
+    driving.presses.clear();
+    driving.menu_left_out = false;
+    driving.variables = variables;
+    return driven_environment(own_environment(), driving, fs::path());
 }
 
 ProgramProcess start_program(const fs::path &folder,
@@ -285,7 +223,7 @@ ProgramExit run_command(const std::vector<std::string> &command, std::chrono::mi
     options.stderr_to_stdout = errors_too;
     std::vector<std::string> arguments(command.begin() + 1, command.end());
     return wait_for_program(
-        start_process(command.at(0), arguments, test_environment(), fs::current_path(), options),
+        start_process(command.at(0), arguments, own_environment(), fs::current_path(), options),
         bound);
 }
 

@@ -5,6 +5,8 @@
 #ifndef ORBITRAK_PROGRAM_PROCESS_H
 #define ORBITRAK_PROGRAM_PROCESS_H
 
+#include "program_start.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -18,17 +20,8 @@ std::filesystem::path program_path();     // ORBITRAK_PROGRAM: the executable un
 std::filesystem::path test_driver_path(); // ORBITRAK_TEST_DRIVER: the preload library
 std::filesystem::path data_dir();         // ORBITRAK_DATA_DIR: the shipped data files
 
-// A fresh, empty folder under the system's temporary folder, removed on destruction.
-struct ScratchFolder {
-    explicit ScratchFolder(const std::string &name);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    std::filesystem::path path;
-};
-
-// Copies the shipped font, picture and icon into folder, as they lie beside
-// the program.
+// Copies the shipped font, picture and icon from data_dir() into folder, as
+// they lie beside the program. (ScratchFolder is program_start.h's.)
 void copy_data_files(const std::filesystem::path &folder);
 
 struct ProgramProcess {
