@@ -15,6 +15,7 @@
 // Prints "name value" lines. Nothing here passes or fails on a time.
 #include "frame_numbers.h"
 #include "monotonic.h"
+#include "program_start.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -43,38 +44,23 @@ const auto settle = std::chrono::milliseconds(500);
 const auto idle_measured = std::chrono::seconds(10);
 
 struct Run {
-    fs::path folder;
+    ScratchFolder folder{"desktop"};
     pid_t pid = -1;
 
+    // presses: the driver's, after the frames listed; none by default, as
+    // the keys are sent through X.
     Run(const fs::path &program, const fs::path &driver, const fs::path &data,
-        const std::vector<std::string> &options = {}, const char *press_after = nullptr)
+        const std::vector<std::string> &options = {}, const std::string &presses = "")
     {
-        std::string pattern = (fs::temp_directory_path() / "orbitrak-desktop-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        for (const char *name : {"arial.ttf", "satellite.png", "orbitrak.png"})
-            fs::copy_file(data / name, folder / name);
-        std::string log = (folder / "frames").string();
-        std::fflush(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.c_str()) != 0)
-                _exit(127);
-            setenv("LD_PRELOAD", driver.c_str(), 1);
-            setenv("ORBITRAK_TEST_FRAME_LOG", log.c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (press_after != nullptr)
-                setenv("ORBITRAK_TEST_PRESS_AFTER", press_after, 1);
-            if (std::freopen("/dev/null", "w", stdout) == nullptr)
-                _exit(127);
-            std::vector<char *> argv = {const_cast<char *>(program.c_str())};
-            for (const std::string &option : options)
-                argv.push_back(const_cast<char *>(option.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
+        copy_data_files(data, folder.path);
+        Driving driving;
+        driving.driver = driver;
+        driving.dummy_video = false; // a real window on the display
+        driving.presses = presses;
+        driving.frame_log = folder.path / "frames";
+        Start start = driven_start(program, folder.path, driving);
+        start.command.insert(start.command.end(), options.begin(), options.end());
+        pid = start_in_folder(start);
     }
     ~Run()
     {
@@ -82,14 +68,12 @@ struct Run {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     // The monotonic times of the frames logged so far, frame 1 first.
     std::vector<long long> frames() const
     {
-        std::ifstream in(folder / "frames");
+        std::ifstream in(folder.path / "frames");
         std::vector<long long> times;
         int frame = 0, width = 0, height = 0;
         long long at = 0, run = 0, waiting = 0;
@@ -203,15 +187,12 @@ struct WindowManager {
 
     explicit WindowManager(Display *display)
     {
-        std::fflush(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            if (std::freopen("/dev/null", "w", stdout) == nullptr ||
-                std::freopen("/dev/null", "w", stderr) == nullptr)
-                _exit(127);
-            execlp("openbox", "openbox", static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        Start start;
+        start.command = {"openbox"};
+        start.environment = own_environment();
+        start.folder = fs::current_path();
+        start.stdout_file = start.stderr_file = "/dev/null";
+        pid = start_in_folder(start);
         Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
         auto deadline = std::chrono::steady_clock::now() + bound;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -243,8 +224,7 @@ int print_show(int runs, char **paths, const std::vector<std::string> &options)
     std::vector<double> lengths, cpu_times;
     int failed = 0;
     for (int run_number = 0; run_number < runs; ++run_number) {
-        const std::string press_after = std::to_string(title_frame);
-        Run run(paths[0], paths[1], paths[2], options, press_after.c_str());
+        Run run(paths[0], paths[1], paths[2], options, std::to_string(title_frame));
         const long long cpu_at_start = cpu_when_frames(run, first_show_frame);
         const long long cpu_at_result = cpu_at_start < 0 ? -1 : cpu_when_frames(run, result_frame);
         if (cpu_at_result < 0) {

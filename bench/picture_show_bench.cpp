@@ -5,6 +5,7 @@
 // Prints one "kind seconds ratio" line per picture: the median time from the
 // title to the result screen, and its ratio to the shipped picture's.
 #include "frame_numbers.h"
+#include "program_start.h"
 
 #include <png.h>
 
@@ -93,24 +94,11 @@ std::map<int, long long> frame_times(const fs::path &log)
 // Seconds from the title to the result screen of one whole run.
 double show_seconds(const fs::path &program, const fs::path &driver, const fs::path &folder)
 {
-    const fs::path log = folder / "frames";
-    fs::remove(log);
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        std::FILE *out = std::freopen("/dev/null", "w", stdout);
-        (void)out;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LD_PRELOAD", driver.c_str(), 1);
-        setenv("ORBITRAK_TEST_FRAME_LOG", log.c_str(), 1);
-        setenv("ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result().c_str(), 1);
-        setenv("ORBITRAK_TEST_MENU", (folder / "no-menu").c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    Driving driving;
+    driving.driver = driver;
+    driving.frame_log = folder / "frames";
+    fs::remove(driving.frame_log);
+    pid_t child = start_in_folder(driven_start(program, folder, driving));
     const auto deadline = std::chrono::steady_clock::now() + bound;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -121,7 +109,7 @@ double show_seconds(const fs::path &program, const fs::path &driver, const fs::p
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::map<int, long long> times = frame_times(log);
+    std::map<int, long long> times = frame_times(driving.frame_log);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !times.count(title_frame) ||
         !times.count(result_frame))
         throw std::runtime_error("the show did not run to its end in " + folder.string());
@@ -150,12 +138,9 @@ int main(int argc, char **argv)
     const fs::path data = fs::absolute(argv[3]);
     const int width = std::atoi(argv[4]), height = std::atoi(argv[5]), runs = std::atoi(argv[6]);
 
-    std::string pattern = (fs::temp_directory_path() / "orbitrak-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    const fs::path folder = pattern;
-    for (const char *name : {"arial.ttf", "satellite.png"})
-        fs::copy_file(data / name, folder / name);
+    const ScratchFolder scratch("bench");
+    const fs::path &folder = scratch.path;
+    copy_data_files(data, folder);
 
     const double shipped = median_show_seconds(program, driver, folder, runs);
     std::printf("shipped %.2f 1.00\n", shipped);
@@ -165,6 +150,5 @@ int main(int argc, char **argv)
         std::printf("%s_%dx%d %.2f %.2f\n", kind.name, width, height, seconds, seconds / shipped);
         std::fflush(stdout);
     }
-    fs::remove_all(folder);
     return 0;
 }

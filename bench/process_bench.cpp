@@ -9,6 +9,7 @@
 // Prints "name value" lines.
 #include "frame_numbers.h"
 #include "monotonic.h"
+#include "program_start.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,44 +49,6 @@ std::string rss_frames()
     return list;
 }
 
-struct Folder {
-    fs::path path;
-    explicit Folder(const fs::path &data)
-    {
-        std::string pattern = (fs::temp_directory_path() / "orbitrak-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-        for (const char *name : {"arial.ttf", "satellite.png"})
-            fs::copy_file(data / name, path / name);
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-pid_t start(const fs::path &program, const fs::path &folder,
-            const std::map<std::string, std::string> &variables)
-{
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        std::FILE *out = std::freopen("/dev/null", "w", stdout);
-        (void)out;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        for (const auto &[name, value] : variables)
-            setenv(name.c_str(), value.c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    return child;
-}
-
 // The first number on the first line of file, once there is a whole line.
 bool first_frame_time(const fs::path &log, long long *ns)
 {
@@ -97,18 +60,21 @@ bool first_frame_time(const fs::path &log, long long *ns)
 // Nanoseconds from fork to the first presented frame.
 long long time_to_first_frame(const fs::path &program, const fs::path &driver, const fs::path &data)
 {
-    Folder folder(data);
-    fs::path log = folder.path / "frames";
+    ScratchFolder folder("bench");
+    copy_data_files(data, folder.path);
+    Driving driving;
+    driving.driver = driver;
+    driving.presses.clear(); // the program waits for a button after its title
+    driving.frame_log = folder.path / "frames";
+    const fs::path &log = driving.frame_log;
+    const Start start = driven_start(program, folder.path, driving);
     long long started = monotonic_ns();
-    pid_t child = start(program, folder.path,
-                        {{"LD_PRELOAD", driver.string()},
-                         {"ORBITRAK_TEST_FRAME_LOG", log.string()},
-                         {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()}});
+    pid_t child = start_in_folder(start);
     long long presented = 0;
     auto deadline = std::chrono::steady_clock::now() + bound;
     while (!first_frame_time(log, &presented) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    kill(child, SIGKILL); // the program waits for a button after its title
+    kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     if (presented == 0)
         throw std::runtime_error("no frame from " + program.string());
@@ -151,14 +117,15 @@ int main(int argc, char **argv)
 
     // One full show: the probe (first in the list) sees each flip before the
     // driver, which presses a button after the title and after the result.
-    Folder folder(data);
+    ScratchFolder folder("bench");
+    copy_data_files(data, folder.path);
     fs::path rss_log = folder.path / "rss";
-    pid_t child = start(program, folder.path,
-                        {{"LD_PRELOAD", probe.string() + ":" + driver.string()},
-                         {"ORBITRAK_TEST_PRESS_AFTER", presses_after_title_and_result()},
-                         {"ORBITRAK_TEST_MENU", (folder.path / "no-menu").string()},
-                         {"ORBITRAK_RSS_FRAMES", rss_frames()},
-                         {"ORBITRAK_RSS_LOG", rss_log.string()}});
+    Driving driving;
+    driving.driver = driver;
+    driving.preloads = {probe};
+    driving.variables = {{"ORBITRAK_RSS_FRAMES", rss_frames()},
+                         {"ORBITRAK_RSS_LOG", rss_log.string()}};
+    pid_t child = start_in_folder(driven_start(program, folder.path, driving));
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
