@@ -5,8 +5,10 @@
 // Usage: node bench/web/page.mjs WEB_DIR  (bench/web/run.sh builds and runs it)
 const {address, serve, startChromium} = await import(
   new URL('../../tests/web/browser.mjs', import.meta.url));
-const {presentedTimes, resultFrame, titleFrame, waitForFrame, watchFrames} = await import(
+const {presentedTimes, waitForFrame, watchFrames} = await import(
   new URL('../../tests/web/watch.mjs', import.meta.url));
+const {resultFrame, titleFrame} = await import(
+  new URL('../../tests/web/facts.mjs', import.meta.url));
 
 const loads = 5;
 const idleSeconds = 3;

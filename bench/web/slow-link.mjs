@@ -9,8 +9,10 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 const {contentTypes, startChromium} = await import(new URL('../../tests/web/browser.mjs', import.meta.url));
-const {presentedTimes, titleFrame, waitForFrame, watchFrames} = await import(
+const {presentedTimes, waitForFrame, watchFrames} = await import(
   new URL('../../tests/web/watch.mjs', import.meta.url));
+const {titleFrame} = await import(
+  new URL('../../tests/web/facts.mjs', import.meta.url));
 
 const linkBytesPerSecond = 1.6e6 / 8;
 const latencyMs = 150;
