@@ -25,8 +25,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orbitrak-run-show-test-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 say "the whole show"
-eval "$("$run_show" --folder "$work/whole" --save-frames --whole-show)" ||
+run=$("$run_show" --folder "$work/whole" --save-frames --whole-show) ||
     fail "--whole-show failed on a whole show"
+eval "$run"
 [ "$status" -eq 0 ] || fail "whole show: status $status"
 [ "$frames" -eq "$run_frame_count" ] || fail "whole show: $frames frames logged, not $run_frame_count"
 saved=$(find "$folder/frames" -type f | wc -l)
