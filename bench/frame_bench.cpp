@@ -6,9 +6,11 @@
 #include "constants.h"
 #include "drawing.h"
 #include "floor.h"
+#include "joystick_events.h"
 #include "lifecycle.h"
 #include "platform.h"
 #include "search_show.h"
+#include "stand_in/buttons.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -49,11 +51,7 @@ void BM_ProgramResultScreen(benchmark::State &state)
 void BM_ProgramSearchShow(benchmark::State &state)
 {
     for (auto _ : state) {
-        SDL_Event press;
-        press.type = SDL_JOYBUTTONDOWN;
-        press.jbutton.which = 0;
-        press.jbutton.button = 0;
-        press.jbutton.state = SDL_PRESSED;
+        SDL_Event press = button_event(button_start, true);
         SDL_PushEvent(&press);
         search_show();
     }

@@ -1,6 +1,8 @@
 // The button wait against SDL's real event queue: which queued events end it,
 // and that it leaves the queue empty.
 #include "button_wait.h"
+#include "joystick_events.h"
+#include "stand_in/buttons.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -11,24 +13,14 @@
 
 namespace {
 
-SDL_Event joystick_button(Uint8 type, Uint8 button)
+SDL_Event press(Uint8 button = button_start)
 {
-    SDL_Event event{};
-    event.type = type;
-    event.jbutton.which = 0;
-    event.jbutton.button = button;
-    event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    return event;
+    return button_event(button, true);
 }
 
-SDL_Event press(Uint8 button = 8)
+SDL_Event release(Uint8 button = button_start)
 {
-    return joystick_button(SDL_JOYBUTTONDOWN, button);
-}
-
-SDL_Event release(Uint8 button = 8)
-{
-    return joystick_button(SDL_JOYBUTTONUP, button);
+    return button_event(button, false);
 }
 
 SDL_Event quit()

@@ -2,6 +2,7 @@
 // clicks and a gamepad's buttons, taken event by event as SDL makes them, and
 // the presses and releases the device would read of them. Each case runs in a
 // process of its own (CTest), so each starts with nothing held.
+#include "joystick_events.h"
 #include "stand_in/buttons.h"
 
 #include <SDL.h>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-const int start_button = 8;
 
 SDL_Event key_event(SDLKey key, bool down)
 {
@@ -31,16 +30,7 @@ SDL_Event mouse_event(Uint8 button, bool down)
     return event;
 }
 
-SDL_Event joystick_event(Uint8 button, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.button = button;
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
-
-// A read button event, as "+8" for START pressed and "-8" for its release.
+// A read button event, as "+8" for button 8 pressed and "-8" for its release.
 std::string described(const SDL_Event &event)
 {
     EXPECT_EQ(event.jbutton.which, 0);
@@ -49,6 +39,20 @@ std::string described(const SDL_Event &event)
     EXPECT_EQ(event.jbutton.state, down ? SDL_PRESSED : SDL_RELEASED);
     return (down ? "+" : "-") + std::to_string(event.jbutton.button);
 }
+
+std::string pressed(int button)
+{
+    return "+" + std::to_string(button);
+}
+
+std::string released(int button)
+{
+    return "-" + std::to_string(button);
+}
+
+// The readings of START, and of A, which the key z presses.
+const std::string start_down = pressed(button_start), start_up = released(button_start);
+const std::string a_down = pressed(button_a), a_up = released(button_a);
 
 // Everything a wait reads now, in order.
 std::vector<std::string> read_buttons()
@@ -83,14 +87,14 @@ void PrintTo(const KeyCase &key, std::ostream *out)
 class KeyButtons : public testing::TestWithParam<KeyCase> {};
 
 // Each key presses one button, and its release lets go of it: the mapped keys
-// their GP2X buttons, every other key START.
+// their GP2X buttons, written as the numbers the device reports (the one place
+// they are), every other key START.
 TEST_P(KeyButtons, PressAndReleaseTheirButton)
 {
     const KeyCase key = GetParam();
     take(key_event(key.key, true));
     take(key_event(key.key, false));
-    const std::string button = std::to_string(key.button);
-    EXPECT_EQ(read_buttons(), (Reads{"+" + button, "-" + button}));
+    EXPECT_EQ(read_buttons(), (Reads{pressed(key.button), released(key.button)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,15 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Unmapped, KeyButtons,
-                         testing::Values(KeyCase{"K", SDLK_k, start_button},
-                                         KeyCase{"Digit1", SDLK_1, start_button},
-                                         KeyCase{"Tab", SDLK_TAB, start_button},
-                                         KeyCase{"Slash", SDLK_SLASH, start_button},
-                                         KeyCase{"LeftShift", SDLK_LSHIFT, start_button},
-                                         KeyCase{"Keypad5", SDLK_KP5, start_button},
-                                         KeyCase{"KeypadEnter", SDLK_KP_ENTER, start_button},
-                                         KeyCase{"F1", SDLK_F1, start_button},
-                                         KeyCase{"Unknown", SDLK_UNKNOWN, start_button}),
+                         testing::Values(KeyCase{"K", SDLK_k, button_start},
+                                         KeyCase{"Digit1", SDLK_1, button_start},
+                                         KeyCase{"Tab", SDLK_TAB, button_start},
+                                         KeyCase{"Slash", SDLK_SLASH, button_start},
+                                         KeyCase{"LeftShift", SDLK_LSHIFT, button_start},
+                                         KeyCase{"Keypad5", SDLK_KP5, button_start},
+                                         KeyCase{"KeypadEnter", SDLK_KP_ENTER, button_start},
+                                         KeyCase{"F1", SDLK_F1, button_start},
+                                         KeyCase{"Unknown", SDLK_UNKNOWN, button_start}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Escape and F11 are the desktop's and the page's own: they press nothing.
@@ -136,15 +140,15 @@ TEST(OtherInputs, ClicksPressStartTheWheelNothingAGamepadItsButtons)
     for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT}) {
         take(mouse_event(button, true));
         take(mouse_event(button, false));
-        EXPECT_EQ(read_buttons(), (Reads{"+8", "-8"})) << "mouse button " << int(button);
+        EXPECT_EQ(read_buttons(), (Reads{start_down, start_up})) << "mouse button " << int(button);
     }
     for (Uint8 wheel : {Uint8(4), Uint8(5)}) {
         EXPECT_EQ(take_input_event(mouse_event(wheel, true)), not_input);
         EXPECT_EQ(take_input_event(mouse_event(wheel, false)), not_input);
     }
-    take(joystick_event(3, true));
-    take(joystick_event(20, true));
-    take(joystick_event(3, false));
+    take(button_event(3, true));
+    take(button_event(20, true));
+    take(button_event(3, false));
     EXPECT_EQ(read_buttons(), (Reads{"+3", "+20", "-3"}));
 
     SDL_Event quit{};
@@ -178,7 +182,7 @@ TEST_P(Readings, SeeWhatTheDeviceWould)
         } else if (step == "read") {
             reads.push_back(read_buttons());
         } else {
-            SDLKey key = step[1] == 'z' ? SDLK_z : SDLK_k; // A (12), or START (8)
+            SDLKey key = step[1] == 'z' ? SDLK_z : SDLK_k; // A, or START
             take(key_event(key, step[0] == '+'));
         }
     }
@@ -189,28 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, Readings,
     testing::Values(
         // A tap pressed and released before the wait looks: both are read.
-        Sequence{"TapWithinOnePoll", {"+z", "-z", "read"}, {{"+12", "-12"}}},
+        Sequence{"TapWithinOnePoll", {"+z", "-z", "read"}, {{a_down, a_up}}},
         Sequence{"TwoKeysTappedTogether",
                  {"+z", "+k", "-z", "-k", "read"},
-                 {{"+12", "+8", "-12", "-8"}}},
+                 {{a_down, start_down, a_up, start_up}}},
         // A key's repeat is no new press.
-        Sequence{"RepeatIsNoPress", {"+z", "+z", "+z", "read", "-z", "read"}, {{"+12"}, {"-12"}}},
+        Sequence{"RepeatIsNoPress", {"+z", "+z", "+z", "read", "-z", "read"}, {{a_down}, {a_up}}},
         // Pressed and released while the device draws: never seen.
         Sequence{"TapDuringTheShow", {"read", "+z", "|", "-z", "|", "read"}, {{}, {}}},
         // Still held when the wait reads: a press there.
-        Sequence{"HeldThroughTheShow", {"read", "+z", "|", "|", "read"}, {{}, {"+12"}}},
+        Sequence{"HeldThroughTheShow", {"read", "+z", "|", "|", "read"}, {{}, {a_down}}},
         // Pressed in one wait, let go during the show: a release at the next.
         Sequence{
-            "ReleasedDuringTheShow", {"+z", "read", "|", "-z", "|", "read"}, {{"+12"}, {"-12"}}},
+            "ReleasedDuringTheShow", {"+z", "read", "|", "-z", "|", "read"}, {{a_down}, {a_up}}},
         // Held from one wait through the show into the next: no new press.
-        Sequence{"HeldFromWaitToWait", {"+z", "read", "|", "read"}, {{"+12"}, {}}},
+        Sequence{"HeldFromWaitToWait", {"+z", "read", "|", "read"}, {{a_down}, {}}},
         // Released and pressed again during the show: as held, nothing new.
         Sequence{
-            "TappedAgainDuringTheShow", {"+z", "read", "-z", "+z", "|", "read"}, {{"+12"}, {}}},
+            "TappedAgainDuringTheShow", {"+z", "read", "-z", "+z", "|", "read"}, {{a_down}, {}}},
         // A press within a wait counts even while its button is seen held.
         Sequence{"PressedAgainInTheNextWait",
                  {"+z", "read", "|", "-z", "+z", "read"},
-                 {{"+12"}, {"-12", "+12"}}}),
+                 {{a_down}, {a_up, a_down}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // More changes than a wait keeps in order: the first ones are read in order,
@@ -226,13 +230,13 @@ TEST(Flood, ReadsTheFirstChangesThenWhatIsHeld)
     take(key_event(SDLK_k, true));
     Reads read = read_buttons();
     ASSERT_GE(read.size(), 3u);
-    EXPECT_EQ(read[0], "+12");
-    EXPECT_EQ(read[1], "-12");
-    EXPECT_EQ(read.back(), "+8") << "the key held at the end was not read";
+    EXPECT_EQ(read[0], a_down);
+    EXPECT_EQ(read[1], a_up);
+    EXPECT_EQ(read.back(), start_down) << "the key held at the end was not read";
     EXPECT_EQ(read_buttons(), Reads{});
 
     take(key_event(SDLK_k, false));
-    EXPECT_EQ(read_buttons(), Reads{"-8"});
+    EXPECT_EQ(read_buttons(), Reads{start_up});
 }
 
 // Many keys held at once, then let go: each is read, up to the keys a hand
@@ -244,11 +248,10 @@ TEST(ManyKeys, HeldAndLetGoAreReadEach)
     for (SDLKey key : letters)
         take(key_event(key, true));
     forget_button_changes();
-    Reads pressed = read_buttons();
-    EXPECT_EQ(pressed, Reads(std::size(letters), "+8"));
+    EXPECT_EQ(read_buttons(), Reads(std::size(letters), start_down));
     for (SDLKey key : letters)
         take(key_event(key, false));
     forget_button_changes();
-    EXPECT_EQ(read_buttons(), Reads(std::size(letters), "-8"));
+    EXPECT_EQ(read_buttons(), Reads(std::size(letters), start_up));
     EXPECT_EQ(read_buttons(), Reads{});
 }

@@ -4,10 +4,12 @@
 #include "constants.h"
 #include "drawing.h"
 #include "frame_numbers.h"
+#include "joystick_events.h"
 #include "lifecycle.h"
 #include "media_release.h"
 #include "screen_capture.h"
 #include "search_show.h"
+#include "stand_in/buttons.h"
 #include "test_picture.h"
 #include "working_folder.h"
 
@@ -31,10 +33,7 @@ const Rgb white{255, 255, 255};
 
 void push_button_press()
 {
-    SDL_Event press{};
-    press.type = SDL_JOYBUTTONDOWN;
-    press.jbutton.button = 8;
-    press.jbutton.state = SDL_PRESSED;
+    SDL_Event press = button_event(button_start, true);
     SDL_PushEvent(&press);
 }
 

@@ -1,7 +1,9 @@
 // The GP2X side of the device seam, run natively: SDL's port does the button
 // reading there, so the program adds nothing to SDL's own queue and timing.
+#include "joystick_events.h"
 #include "platform.h"
 #include "program_process.h"
+#include "stand_in/buttons.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -38,11 +40,11 @@ TEST_F(Gp2xPlatform, PollingPassesQueuedEventsThroughInOrder)
     SDL_Event earlier;
     while (SDL_PollEvent(&earlier)) {
     }
-    SDL_Event pushed[3] = {};
-    pushed[0].type = SDL_JOYBUTTONDOWN;
-    pushed[1].type = SDL_QUIT;
-    pushed[2].type = SDL_JOYBUTTONUP;
-    for (SDL_Event &event : pushed)
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    const SDL_Event pushed[] = {button_event(button_start, true), quit,
+                                button_event(button_start, false)};
+    for (SDL_Event event : pushed)
         SDL_PushEvent(&event);
     SDL_Event taken;
     for (const SDL_Event &expected : pushed) {

@@ -30,6 +30,7 @@
 //   ORBITRAK_TEST_MENU_DIR=DIR       change to DIR instead of the menu's directory
 #include "buttons.h"
 #include "constants.h"
+#include "joystick_events.h"
 #include "monotonic.h"
 #include "saved_frames.h"
 
@@ -129,12 +130,7 @@ void pause_before_frame()
 
 void push_press()
 {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = SDL_JOYBUTTONDOWN;
-    event.jbutton.which = 0;
-    event.jbutton.button = pressed_button;
-    event.jbutton.state = SDL_PRESSED;
+    SDL_Event event = button_event(pressed_button, true);
     SDL_PushEvent(&event);
 }
 
