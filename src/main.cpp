@@ -6,7 +6,7 @@
 
 int main(int argc, char **argv)
 {
-    platform_read_command_line(argc, argv);
+    platform_prepare_process(argc, argv);
     open_media();
     show_title_screen();
     wait_for_button();

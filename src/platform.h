@@ -7,11 +7,13 @@
 
 #include <SDL.h>
 
-// Reads the command line. May end the program before anything is shown: an
-// answer to a question such as --help, or a bad option. The device and the
-// page read none. Called by main first, before any library starts: the
-// desktop readies the process there too.
-void platform_read_command_line(int argc, char **argv);
+// Readies the process before any library starts: the desktop mends closed
+// standard descriptors, picks SDL's drivers, reads the command line and goes
+// to the folder of the program's files. May end the program before anything
+// is shown: an answer to a question such as --help, or a bad option. The
+// device and the page take no arguments and need nothing readied. Called by
+// main first.
+void platform_prepare_process(int argc, char **argv);
 
 // How the interrupt and termination signals are taken: ignored on the device,
 // a way out on the desktop, none in a browser. Called by open_media before

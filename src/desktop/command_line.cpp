@@ -1,7 +1,6 @@
 // The desktop program's command line: the window's scale, fullscreen, and the
 // usual questions. A bad option stops the program before any window opens.
 #include "desktop.h"
-#include "platform.h"
 #include "printable.h"
 #include "version.h"
 
@@ -74,9 +73,8 @@ static int read_scale(const char *text)
     return static_cast<int>(scale);
 }
 
-void platform_read_command_line(int argc, char **argv)
+void read_command_line(int argc, char **argv)
 {
-    ready_process();
     const char scale_prefix[] = "--scale=";
     bool options_ended = false; // by "--": what follows are operands, and the program takes none
     for (int i = 1; i < argc; ++i) {
@@ -104,5 +102,4 @@ void platform_read_command_line(int argc, char **argv)
             reject("unknown option", argument);
         }
     }
-    go_to_program_files();
 }

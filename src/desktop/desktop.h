@@ -67,7 +67,7 @@ const Uint32 repeat_settle_milliseconds = 2; // after the window system wakes it
 // or at a second signal, the signal ends it without.
 const long leaving_deadline_microseconds = 900000L;
 
-// Set by platform_read_command_line before the window opens.
+// Set by platform_prepare_process before the window opens.
 extern int scale_option; // 0: the largest that fits the desktop
 extern bool fullscreen_option;
 
@@ -146,16 +146,10 @@ void leave_when_the_display_is_lost();
 // poll interval has passed. Called by a poll that finds nothing twice in a row.
 void wait_for_events();
 
-// Readies the process before any library starts: closed standard descriptors
-// are opened on /dev/null, SDL is held to a real display and to silent audio
-// (start_up.cpp).
-void ready_process();
-
-// Makes the folder that holds the program's files the working folder: the
-// working folder when it holds the font or the picture, else the folder of
-// the program itself, where they are installed beside it. Where neither holds
-// them, stops with one line naming both. Called once the options are read.
-void go_to_program_files();
+// Reads the options into scale_option and fullscreen_option; an answer to
+// --help or --version, or a bad option, ends the program there
+// (command_line.cpp). Called by platform_prepare_process (start_up.cpp).
+void read_command_line(int argc, char **argv);
 
 // Leaves by the signal that has come, if one has: releases the media, flushes
 // standard output and ends the process by that signal. Returns when none has.

@@ -1,6 +1,7 @@
 // What the desktop settles before any library starts.
 #include "desktop.h"
 #include "lifecycle.h"
+#include "platform.h"
 
 #include <climits>
 #include <cstdlib>
@@ -31,7 +32,9 @@ static void use_driver_unless_named(const char *variable, const char *driver)
     }
 }
 
-void ready_process()
+// Closed standard descriptors are opened on /dev/null, SDL is held to a
+// real display and to silent audio.
+static void ready_process()
 {
     open_closed_standard_descriptors();
     // Left to itself, the classic SDL falls back from a display it cannot
@@ -81,7 +84,11 @@ static std::string working_folder()
     return getcwd(path, sizeof path) != NULL ? path : ".";
 }
 
-void go_to_program_files()
+// Makes the folder that holds the program's files the working folder: the
+// working folder when it holds the font or the picture, else the folder of
+// the program itself, where they are installed beside it. Where neither holds
+// them, stops with one line naming both.
+static void go_to_program_files()
 {
     if (holds_program_files("")) {
         return;
@@ -99,4 +106,11 @@ void go_to_program_files()
         places += ", nor beside the program in " + beside;
     }
     stop_program((std::string("Cannot open the font ") + font_file).c_str(), places.c_str());
+}
+
+void platform_prepare_process(int argc, char **argv)
+{
+    ready_process();
+    read_command_line(argc, argv);
+    go_to_program_files(); // once the options are read: --help needs no files
 }

@@ -5,8 +5,8 @@
 
 #include <csignal>
 
-// The menu starts programs without arguments.
-void platform_read_command_line(int, char **)
+// The menu starts programs without arguments, in the folder of their files.
+void platform_prepare_process(int, char **)
 {
 }
 

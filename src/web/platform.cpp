@@ -11,8 +11,8 @@
 #include "stand_in/pacing.h"
 #include "web.h"
 
-// A page passes no arguments.
-void platform_read_command_line(int, char **)
+// A page passes no arguments; the files lie in the page's own file system.
+void platform_prepare_process(int, char **)
 {
 }
 
