@@ -246,7 +246,7 @@ const BadFileCase bad_file_cases[] = {
      Sight::unchecked, "Cannot load the picture satellite.png (a GIF, not a PNG)"},
     {"PictureJpegHuge", picture_name, [](const fs::path &p) { write_bytes(p, huge_jpeg()); },
      Outcome::stops, Sight::unchecked, "Cannot load the picture satellite.png (a JPEG, not a PNG)"},
-    // libpng warned of it at each of the show's 350 loads, and drew the picture.
+    // libpng warned of it at each of the show's loads, one a frame, and drew the picture.
     {"PictureTextChunkCrcError", picture_name,
      [](const fs::path &p) {
          write_bytes(p, shipped_picture_with_chunk("tEXt", std::string("Comment\0x", 9), false));
