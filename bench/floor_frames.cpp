@@ -8,7 +8,7 @@
 
 namespace {
 
-const SDL_Color white = {255, 255, 255, 0};
+const SDL_Color white = {text_colour.r, text_colour.g, text_colour.b, 0};
 
 struct Floor {
     SDL_Surface *screen = nullptr;
@@ -26,17 +26,19 @@ void floor_text(TTF_Font *font, const char *text, Sint16 x, Sint16 y)
     SDL_FreeSurface(line);
 }
 
-void floor_show_frame(const char *status, Sint16 x, Sint16 y)
+void floor_show_frame(const char *status, Position satellite)
 {
     SDL_Surface *screen = floor_state.screen;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, search_background_blue));
-    floor_text(floor_state.font, status, 100, 0);
+    floor_text(floor_state.font, status, status_text_position.x, status_text_position.y);
     SDL_Surface *picture = IMG_Load(satellite_file);
     SDL_FreeSurface(floor_state.picture);
     floor_state.picture = picture;
-    SDL_SetColorKey(picture, SDL_SRCCOLORKEY, SDL_MapRGB(picture->format, 255, 0, 255));
-    SDL_Rect from = {0, 0, 64, 48};
-    SDL_Rect to = {x, y, 64, 48};
+    SDL_SetColorKey(picture, SDL_SRCCOLORKEY,
+                    SDL_MapRGB(picture->format, satellite_key_colour.r, satellite_key_colour.g,
+                               satellite_key_colour.b));
+    SDL_Rect from = {0, 0, satellite_width, satellite_height};
+    SDL_Rect to = {satellite.x, satellite.y, satellite_width, satellite_height};
     SDL_BlitSurface(picture, &from, screen, &to);
     SDL_Flip(screen);
 }
@@ -51,12 +53,13 @@ void floor_use(SDL_Surface *screen, TTF_Font *font)
 
 void floor_locating_frame(int frame)
 {
-    floor_show_frame(locating_text, static_cast<Sint16>(frame), locating_satellite_y(frame));
+    Position satellite = {static_cast<Sint16>(frame), locating_satellite_y(frame)};
+    floor_show_frame(locating_text, satellite);
 }
 
 void floor_found_frame()
 {
-    floor_show_frame(found_text, 180, 30);
+    floor_show_frame(found_text, found_satellite_position);
 }
 
 void floor_result_screen()
@@ -65,9 +68,9 @@ void floor_result_screen()
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, result_background_blue));
     TTF_Font *mark = TTF_OpenFont(font_file, mark_font_size);
     TTF_CloseFont(floor_state.font);
-    floor_text(mark, mark_text, 120, 50);
+    floor_text(mark, mark_text, mark_text_position.x, mark_text_position.y);
     floor_state.font = TTF_OpenFont(font_file, small_font_size);
     TTF_CloseFont(mark);
-    floor_text(floor_state.font, result_text, 100, 180);
+    floor_text(floor_state.font, result_text, result_text_position.x, result_text_position.y);
     SDL_Flip(screen);
 }

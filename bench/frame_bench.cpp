@@ -45,9 +45,9 @@ void BM_ProgramResultScreen(benchmark::State &state)
         show_result_screen();
 }
 
-// The whole search show as the program runs it: 250 locating frames, 100
-// found frames and the result screen, whose button wait finds a press that
-// was queued beforehand.
+// The whole search show as the program runs it: the locating, the found hold
+// and the result screen, whose button wait finds a press that was queued
+// beforehand.
 void BM_ProgramSearchShow(benchmark::State &state)
 {
     for (auto _ : state) {

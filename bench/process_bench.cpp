@@ -37,8 +37,8 @@ const std::chrono::seconds bound(30);
 // its first allocations), a frame well into the locating, the last locating
 // frame, the show's last frame and the result screen; its growth is taken
 // from the tenth frame to the show's last.
-const int settled_frame = 10;
-const int well_into_locating_frame = 100;
+const int settled_frame = title_frame + 9;
+const int well_into_locating_frame = frame_in_stage(Stage::show);
 
 std::string rss_frames()
 {
