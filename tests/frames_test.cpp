@@ -108,9 +108,10 @@ class PresentedFrames : public ::testing::Test {
     static inline int status_font_height = 0;
 };
 
-// The one place the run's shape is written as numbers: every other test counts
-// frames as frame_numbers.h derives them from the program's constants, so
-// this is where those constants are held to the show.
+// The one place the run's shape is written as numbers: every other check
+// counts frames as frame_numbers.h derives them from the program's constants
+// (the scripts and pages through show-facts), so this is where those
+// constants are held to the show.
 TEST_F(PresentedFrames, TitleLocatingFoundAndResultMake352Frames)
 {
     EXPECT_EQ(presented.size(), 352u);
