@@ -13,6 +13,7 @@
 // Usage: desktop_bench RUNS PROGRAM TEST_DRIVER DATA_DIR  (DISPLAY set)
 //        desktop_bench show RUNS [--fullscreen] PROGRAM TEST_DRIVER DATA_DIR
 // Prints "name value" lines. Nothing here passes or fails on a time.
+#include "frame_log.h"
 #include "frame_numbers.h"
 #include "monotonic.h"
 #include "program_start.h"
@@ -45,6 +46,7 @@ const auto idle_measured = std::chrono::seconds(10);
 
 struct Run {
     ScratchFolder folder{"desktop"};
+    fs::path frame_log = folder.path / "frames";
     pid_t pid = -1;
 
     // presses: the driver's, after the frames listed; none by default, as
@@ -57,7 +59,7 @@ struct Run {
         driving.driver = driver;
         driving.dummy_video = false; // a real window on the display
         driving.presses = presses;
-        driving.frame_log = folder.path / "frames";
+        driving.frame_log = frame_log;
         Start start = driven_start(program, folder.path, driving);
         start.command.insert(start.command.end(), options.begin(), options.end());
         pid = start_in_folder(start);
@@ -70,16 +72,10 @@ struct Run {
         }
     }
 
-    // The monotonic times of the frames logged so far, frame 1 first.
-    std::vector<long long> frames() const
+    // The frames logged so far, frame 1 first.
+    std::vector<LoggedFrame> frames() const
     {
-        std::ifstream in(folder.path / "frames");
-        std::vector<long long> times;
-        int frame = 0, width = 0, height = 0;
-        long long at = 0, run = 0, waiting = 0;
-        while (in >> frame >> at >> width >> height >> run >> waiting)
-            times.push_back(at);
-        return times;
+        return read_frame_log(frame_log);
     }
 
     bool wait_for_frames(size_t count) const
@@ -233,8 +229,9 @@ int print_show(int runs, char **paths, const std::vector<std::string> &options)
             ++failed;
             continue;
         }
-        const std::vector<long long> frames = run.frames();
-        lengths.push_back((frames[result_frame - 1] - frames[first_show_frame - 1]) / 1e9);
+        const std::vector<LoggedFrame> frames = run.frames();
+        lengths.push_back(
+            (frames[result_frame - 1].monotonic - frames[first_show_frame - 1].monotonic) / 1e9);
         cpu_times.push_back((cpu_at_result - cpu_at_start) / 1e9);
     }
     std::printf("show_failed_runs %d\n", failed);
@@ -323,7 +320,7 @@ int main(int argc, char **argv)
         key(display, XK_Return, false);
         if (!shown)
             return 1;
-        latencies.push_back((run.frames()[1] - pressed) / 1e6);
+        latencies.push_back((run.frames()[1].monotonic - pressed) / 1e6);
         if (run_number == 0) {
             if (!run.wait_for_frames(static_cast<size_t>(result_frame)))
                 return 1;

@@ -4,6 +4,7 @@
 // Usage: picture_show_bench PROGRAM TEST_DRIVER DATA_DIR WIDTH HEIGHT RUNS
 // Prints one "kind seconds ratio" line per picture: the median time from the
 // title to the result screen, and its ratio to the shipped picture's.
+#include "frame_log.h"
 #include "frame_numbers.h"
 #include "program_start.h"
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -76,21 +76,6 @@ void write_picture(const fs::path &path, const PictureKind &kind, int width, int
     std::fclose(file);
 }
 
-// The frame log's time of each frame, by number.
-std::map<int, long long> frame_times(const fs::path &log)
-{
-    std::map<int, long long> times;
-    std::ifstream in(log);
-    int frame = 0;
-    long long ns = 0;
-    std::string rest;
-    while (in >> frame >> ns) {
-        times[frame] = ns;
-        std::getline(in, rest);
-    }
-    return times;
-}
-
 // Seconds from the title to the result screen of one whole run.
 double show_seconds(const fs::path &program, const fs::path &driver, const fs::path &folder)
 {
@@ -109,7 +94,10 @@ double show_seconds(const fs::path &program, const fs::path &driver, const fs::p
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::map<int, long long> times = frame_times(driving.frame_log);
+    // The frame log's time of each frame, by number.
+    std::map<int, long long> times;
+    for (const LoggedFrame &frame : read_frame_log(driving.frame_log))
+        times[frame.frame] = frame.monotonic;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !times.count(title_frame) ||
         !times.count(result_frame))
         throw std::runtime_error("the show did not run to its end in " + folder.string());

@@ -7,6 +7,7 @@
 //            the show.
 // Usage: process_bench RUNS PROGRAM BARE TEST_DRIVER RSS_PROBE DATA_DIR
 // Prints "name value" lines.
+#include "frame_log.h"
 #include "frame_numbers.h"
 #include "monotonic.h"
 #include "program_start.h"
@@ -49,14 +50,6 @@ std::string rss_frames()
     return list;
 }
 
-// The first number on the first line of file, once there is a whole line.
-bool first_frame_time(const fs::path &log, long long *ns)
-{
-    std::ifstream in(log);
-    int frame = 0;
-    return static_cast<bool>(in >> frame >> *ns);
-}
-
 // Nanoseconds from fork to the first presented frame.
 long long time_to_first_frame(const fs::path &program, const fs::path &driver, const fs::path &data)
 {
@@ -70,15 +63,15 @@ long long time_to_first_frame(const fs::path &program, const fs::path &driver, c
     const Start start = driven_start(program, folder.path, driving);
     long long started = monotonic_ns();
     pid_t child = start_in_folder(start);
-    long long presented = 0;
+    std::vector<LoggedFrame> frames;
     auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!first_frame_time(log, &presented) && std::chrono::steady_clock::now() < deadline)
+    while ((frames = read_frame_log(log)).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    if (presented == 0)
+    if (frames.empty())
         throw std::runtime_error("no frame from " + program.string());
-    return presented - started;
+    return frames.front().monotonic - started;
 }
 
 double median(std::vector<long long> values)

@@ -312,48 +312,6 @@ bool wait_until(const std::function<bool()> &condition, std::chrono::millisecond
     }
 }
 
-namespace {
-
-// The complete lines of a log: a line still being written has no newline yet
-// and is left for later.
-std::vector<std::string> complete_lines(const fs::path &log)
-{
-    std::string text = read_file(log);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-} // namespace
-
-std::vector<LoggedFrame> read_frame_log(const fs::path &log)
-{
-    std::vector<LoggedFrame> frames;
-    for (const std::string &text : complete_lines(log)) {
-        std::istringstream line(text);
-        LoggedFrame frame;
-        if (line >> frame.frame >> frame.monotonic >> frame.width >> frame.height >> frame.run >>
-            frame.waiting)
-            frames.push_back(frame);
-    }
-    return frames;
-}
-
-std::vector<LoggedPoll> read_poll_log(const fs::path &log)
-{
-    std::vector<LoggedPoll> polls;
-    for (const std::string &text : complete_lines(log)) {
-        std::istringstream line(text);
-        std::string word;
-        LoggedPoll poll;
-        if (line >> word >> poll.frame >> poll.monotonic >> poll.polls && word == "poll")
-            polls.push_back(poll);
-    }
-    return polls;
-}
-
 SchedulerTimes this_thread_scheduler_times()
 {
     SchedulerTimes times;
@@ -428,12 +386,4 @@ std::vector<std::string> output_lines(const std::string &output)
     if (start < output.size())
         lines.push_back(output.substr(start));
     return lines;
-}
-
-std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames)
-{
-    std::vector<int> numbers;
-    for (const LoggedFrame &frame : frames)
-        numbers.push_back(frame.frame);
-    return numbers;
 }

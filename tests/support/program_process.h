@@ -1,10 +1,11 @@
 // Runs the real orbitrak executable as a child process, in a working folder of
 // the test's, with the test driver preloaded, and watches it from outside:
-// its frame log, its CPU time, its exit. Every wait is bounded. Any other
-// command a test runs, it runs the same way (run_command).
+// its frame log (read by frame_log.h), its CPU time, its exit. Every wait is
+// bounded. Any other command a test runs, it runs the same way (run_command).
 #ifndef ORBITRAK_PROGRAM_PROCESS_H
 #define ORBITRAK_PROGRAM_PROCESS_H
 
+#include "frame_log.h"
 #include "program_start.h"
 
 #include <chrono>
@@ -106,37 +107,9 @@ std::vector<std::string> output_lines(const std::string &output);
 // has passed (false).
 bool wait_until(const std::function<bool()> &condition, std::chrono::milliseconds bound);
 
-// One line of the driver's frame log (ORBITRAK_TEST_FRAME_LOG).
-struct LoggedFrame {
-    int frame = 0;           // 1 for the title screen, counting every presented frame
-    long long monotonic = 0; // CLOCK_MONOTONIC in nanoseconds, just before the flip
-    int width = 0;           // of the surface flipped: the window on a desktop
-    int height = 0;
-    long long run = 0;     // the presenting thread's time on a processor so far, in nanoseconds
-    long long waiting = 0; // and waiting for one; -1 for both where /proc cannot tell
-};
-
-// The complete lines of a frame log written so far.
-std::vector<LoggedFrame> read_frame_log(const std::filesystem::path &log);
-
-// The frame numbers of a log, in the order they were presented.
-std::vector<int> frame_numbers(const std::vector<LoggedFrame> &frames);
-
 // Waits until the frame log holds at least `frames` frames, at most `bound`.
 bool wait_for_frames(const std::filesystem::path &log, size_t frames,
                      std::chrono::milliseconds bound);
-
-// One line of the driver's poll log (ORBITRAK_TEST_POLL_LOG): the program
-// looked for events `polls` times since frame `frame` was presented, the
-// last of them at `monotonic`.
-struct LoggedPoll {
-    int frame = 0;
-    long long monotonic = 0;
-    long long polls = 0;
-};
-
-// The complete lines of a poll log written so far.
-std::vector<LoggedPoll> read_poll_log(const std::filesystem::path &log);
 
 // The calling thread's time on a processor and waiting for one so far, in
 // nanoseconds (/proc's schedstat); both -1 where /proc cannot tell. Between
