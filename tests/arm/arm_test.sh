@@ -39,19 +39,8 @@ facts=$("$native_tests/show-facts" --shell) || stop "no show facts from $native_
 eval "$facts"
 qemu_cpu=arm926 # Debian's armel libraries need ARMv5TE; the program's own code is ARMv4T
 
-for tool in qemu-arm arm-linux-gnueabi-g++; do
-    command -v $tool >/dev/null ||
-        stop "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
-done
-
 # --- The sysroot, from the cache when it is there --------------------------
-sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir)}
-status=0
-"$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" || status=$?
-[ $status -ne 3 ] || stop "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
-[ $status -ne 4 ] || stop "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
-[ $status -eq 0 ] || stop "the ARM sysroot could not be made in $sysroot_dir (status $status)"
-sysroot=$sysroot_dir/sysroot
+arm_sysroot "$source_dir"
 
 # --- The two ARM programs ----------------------------------------------------
 # The sysroot given in the environment for one, as a cache variable for the other.

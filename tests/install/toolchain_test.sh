@@ -411,17 +411,7 @@ check_missing() {
 }
 
 arm_checks() {
-    for tool in qemu-arm $arm_target-g++; do
-        command -v "$tool" >/dev/null ||
-            stop "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-$arm_target)"
-    done
-    sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$source_dir/tools/make-arm-sysroot.sh" --cache-dir)}
-    status=0
-    "$source_dir/tools/make-arm-sysroot.sh" "$sysroot_dir" || status=$?
-    [ $status -ne 3 ] || stop "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
-    [ $status -ne 4 ] || stop "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
-    [ $status -eq 0 ] || stop "the ARM sysroot could not be made in $sysroot_dir (status $status)"
-    sysroot=$sysroot_dir/sysroot
+    arm_sysroot "$source_dir"
     static=$sysroot/opt/orbitrak-static
     debian_lib=$sysroot/usr/lib/$arm_target
     libraries=$("$here/make-open2x-libraries.sh" --cache-dir "$sysroot")

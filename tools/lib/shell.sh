@@ -54,3 +54,22 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $as_root apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
         --no-install-recommends "$@"
 }
+
+# arm_sysroot SOURCE_DIR: the armel sysroot of the ARM checks, from its cache
+# or made (tools/make-arm-sysroot.sh; ORBITRAK_ARM_SYSROOT_DIR names another
+# folder), with the emulator and cross compiler that use it; sets
+# sysroot_dir and sysroot, or stops saying what is missing.
+arm_sysroot() {
+    for tool in qemu-arm arm-linux-gnueabi-g++; do
+        command -v $tool >/dev/null ||
+            stop "$tool is not installed (tools/install-deps.sh installs qemu-user and g++-arm-linux-gnueabi)"
+    done
+    sysroot_dir=${ORBITRAK_ARM_SYSROOT_DIR:-$("$1/tools/make-arm-sysroot.sh" --cache-dir)}
+    sysroot_status=0
+    "$1/tools/make-arm-sysroot.sh" "$sysroot_dir" || sysroot_status=$?
+    [ $sysroot_status -ne 3 ] || stop "Debian's archive cannot be reached to make the sysroot in $sysroot_dir"
+    [ $sysroot_status -ne 4 ] || stop "the ARM sysroot is made on Debian 12 only, which has the classic SDL 1.2"
+    [ $sysroot_status -eq 0 ] || stop "the ARM sysroot could not be made in $sysroot_dir (status $sysroot_status)"
+    # shellcheck disable=SC2034 # the caller's
+    sysroot=$sysroot_dir/sysroot
+}
